@@ -1,5 +1,7 @@
 #include "expr/num2letters.h"
 
+#include "expr/functions_format.h"
+
 #include <QLocale>
 #include <array>
 #include <cmath>
@@ -15,49 +17,6 @@ const std::array<const char *, 20> kUnits = {
 
 const std::array<const char *, 10> kTens = {"",      "ten",   "twenty",  "thirty", "forty",
                                             "fifty", "sixty", "seventy", "eighty", "ninety"};
-
-struct RoundedDigits
-{
-    QString whole;    // no sign, at least one digit
-    QString fraction; // exactly the requested number of decimals
-};
-
-// Adds one unit in the last place of a string of decimal digits.
-void IncrementDigits(QString &digits)
-{
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        if (digits[i] != u'9') {
-            digits[i] = QChar(digits[i].unicode() + 1);
-            return;
-        }
-        digits[i] = u'0';
-    }
-    digits.prepend(u'1');
-}
-
-// Rounds a non-negative value to the given decimals on its shortest decimal
-// text, halves away from zero, so that 2.675 keeps the 8 a reader expects.
-RoundedDigits RoundToDecimals(double value, qsizetype decimals)
-{
-    const QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    const qsizetype point = text.indexOf(u'.');
-    QString whole = point < 0 ? text : text.left(point);
-    QString fraction = point < 0 ? QString() : text.mid(point + 1);
-
-    bool roundUp = false;
-    if (fraction.size() > decimals) {
-        roundUp = fraction[decimals] >= u'5';
-        fraction.truncate(decimals);
-    }
-    fraction = fraction.leftJustified(decimals, u'0');
-    if (roundUp) {
-        QString digits = whole + fraction;
-        IncrementDigits(digits);
-        whole = digits.left(digits.size() - decimals);
-        fraction = digits.right(decimals);
-    }
-    return {whole, fraction};
-}
 
 std::optional<uint32_t> WholeNumber(const QString &digits)
 {
@@ -105,7 +64,8 @@ std::optional<QString> NumberToWords(const QString &format, double x)
     if (!std::isfinite(x))
         return std::nullopt;
     const QString placeholder = format.isEmpty() ? QStringLiteral("00") : DigitPlaceholder(format);
-    const RoundedDigits rounded = RoundToDecimals(std::fabs(x), placeholder.size());
+    const KzFormat::DecimalDigits rounded =
+        KzFormat::RoundDecimalText(std::fabs(x), static_cast<int>(placeholder.size()));
     const std::optional<uint32_t> whole = WholeNumber(rounded.whole);
     if (!whole)
         return std::nullopt;

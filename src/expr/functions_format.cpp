@@ -1,5 +1,7 @@
 #include "expr/functions_format.h"
 
+#include "expr/function_library.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -153,7 +155,8 @@ std::optional<QDate> ParseDate(const QString &text)
     const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    QString order = DateOrder();
+    // Four leading digits mean the year-first form the record sets print.
+    QString order = m.captured(1).size() == 4 ? QStringLiteral("ymd") : DateOrder();
     int values[3] = {m.captured(1).toInt(), m.captured(2).toInt(), 0};
     int yearDigits = 4;
     if (m.captured(3).isEmpty()) {
@@ -612,7 +615,7 @@ QString FormatDateTimeMask(const QString &mask, double dateTime)
 QString FormatFloatMask(const QString &mask, double value)
 {
     if (!std::isfinite(value))
-        return FloatToText(value);
+        return expr::FormatNumber(value);
     const QStringList sections = SplitSections(mask);
     const double absValue = std::fabs(value);
     QString section = sections.value(0);
@@ -637,41 +640,16 @@ QString FixedTwoDecimals(double value)
     return out;
 }
 
-std::optional<double> TextToFloat(const QString &text)
-{
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
-    if (!number.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 std::optional<double> LocaleTextToFloat(const QString &text)
 {
     const QChar sep = FormatSettings().DecimalSeparator;
     if (sep == u'.')
-        return TextToFloat(text);
+        return expr::ParseNumber(text);
     if (text.contains(u'.'))
         return std::nullopt;
     QString t = text;
     t.replace(sep, u'.');
-    return TextToFloat(t);
-}
-
-QString FloatToText(double value)
-{
-    if (value == 0)
-        return QStringLiteral("0");
-    // Plain positional text for everyday magnitudes, "1.5E20" beyond them.
-    if (std::fabs(value) >= 1e-5 && std::fabs(value) < 1e15)
-        return QString::number(value, 'f', QLocale::FloatingPointShortest);
-    QString t = QString::number(value, 'E', QLocale::FloatingPointShortest);
-    t.replace(QRegularExpression(QStringLiteral("E\\+?(-?)0*(\\d)")), QStringLiteral("E\\1\\2"));
-    return t;
+    return expr::ParseNumber(t);
 }
 
 DecimalDigits RoundDecimalText(double nonNegative, int decimals)

@@ -74,13 +74,9 @@ QString FormatFloatMask(const QString &mask, double value);
 // The fixed two-decimal form, with the locale's decimal separator.
 QString FixedTwoDecimals(double value);
 
-// Strict number reading with "." (the evaluator's separator).
-std::optional<double> TextToFloat(const QString &text);
-// Number reading with the locale's decimal separator.
+// Number reading with the locale's decimal separator (the evaluator's
+// ParseNumber reads the "." form).
 std::optional<double> LocaleTextToFloat(const QString &text);
-
-// The shortest round-trip text of a number, "." as separator.
-QString FloatToText(double value);
 
 // Rounds a non-negative value on its shortest decimal text to the given
 // decimals, halves away from zero; returns the digits without a point.

@@ -84,6 +84,7 @@ TEST(FormatDates, ReadsTheLocaleFormsBack)
         {"05.03.2024", KzFormat::EncodeDateTime(2024, 3, 5)},
         {"5/3/2024", KzFormat::EncodeDateTime(2024, 3, 5)},
         {"05.03.2024 14:07:09", KzFormat::EncodeDateTime(2024, 3, 5, 14, 7, 9)},
+        {"2024-03-05 14:07:09", KzFormat::EncodeDateTime(2024, 3, 5, 14, 7, 9)},
         {"14:07", KzFormat::EncodeDateTime(1899, 12, 30, 14, 7)},
         {"2:07 PM", KzFormat::EncodeDateTime(1899, 12, 30, 14, 7)},
         {"31.02.2024", std::nullopt},
@@ -134,28 +135,13 @@ TEST(FormatNumbers, FloatMasks)
     EXPECT_EQ(KzFormat::FixedTwoDecimals(2.5), "2,50");
 }
 
-TEST(FormatNumbers, ReadingAndPrinting)
+TEST(FormatNumbers, ReadsTheLocaleSeparator)
 {
-    struct Case
-    {
-        const char *text;
-        std::optional<double> value;
-    };
-    const Case strict[] = {{"1.5", 1.5},          {" -2 ", -2.0},        {"1e3", 1000.0},
-                           {".5", 0.5},           {"1,5", std::nullopt}, {"inf", std::nullopt},
-                           {"nan", std::nullopt}, {"", std::nullopt},    {"1.5x", std::nullopt}};
-    for (const auto &c : strict)
-        EXPECT_EQ(KzFormat::TextToFloat(QString::fromUtf8(c.text)), c.value) << c.text;
-
     FormatSettingsScope de(GermanSettings());
     EXPECT_EQ(KzFormat::LocaleTextToFloat("1,5"), 1.5);
+    EXPECT_EQ(KzFormat::LocaleTextToFloat(" -2 "), -2.0);
     EXPECT_EQ(KzFormat::LocaleTextToFloat("1.5"), std::nullopt);
-
-    const std::pair<double, const char *> printed[] = {
-        {3, "3"},       {0.5, "0.5"},       {-2.25, "-2.25"}, {0.1 + 0.2, "0.30000000000000004"},
-        {1e20, "1E20"}, {1.5e-7, "1.5E-7"}, {0, "0"}};
-    for (const auto &[value, text] : printed)
-        EXPECT_EQ(KzFormat::FloatToText(value), QString::fromUtf8(text)) << value;
+    EXPECT_EQ(KzFormat::LocaleTextToFloat("abc"), std::nullopt);
 }
 
 } // namespace

@@ -250,7 +250,7 @@ TEST(SqlHelpersTest, SelectStatementsAreRecognised)
     const Case cases[] = {
         {"  SELECT * from t", true}, {"/* report */ select * from t", true},
         {"/**/select 1", true},      {"update t set a = 1", false},
-        {"/* a */ update t", false},      {"/* no end select", false},
+        {"/* a */ update t", false}, {"/* no end select", false},
         {"customers", false},        {"", false},
     };
     for (const Case &c : cases)

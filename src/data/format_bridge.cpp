@@ -1,13 +1,17 @@
 #include "data/format_bridge.h"
 
+#include "expr/functions_format.h"
+
 QChar CurrentDecimalSeparator()
 {
-    return u'.';
+    return FormatSettings().DecimalSeparator;
 }
 
 QString DateTimeText(const QDateTime &moment)
 {
-    if (moment.time() == QTime(0, 0))
-        return moment.toString(QStringLiteral("M/d/yyyy"));
-    return moment.toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    return KzFormat::DateTimeToText(KzFormat::EncodeDateTime(date.year(), date.month(), date.day(),
+                                                             time.hour(), time.minute(),
+                                                             time.second(), time.msec()));
 }

@@ -1,5 +1,6 @@
 #include "data/folder_listing.h"
 #include "data/format_bridge.h"
+#include "expr/functions_format.h"
 #include "platform/errors.h"
 
 #include <QDir>
@@ -191,6 +192,18 @@ TEST_F(FolderListingTest, UnreadableOrBlankFolders)
     EXPECT_EQ(lines, QStringList{"kept"});
     ListFolder(m_root, "  ", "", lines, flwFiles, true, true, false, false, false, false);
     EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST(FolderItemTest, TimesAreWrittenInTheFormatSettings)
+{
+    TFormatSettings settings;
+    settings.ShortDateFormat = "d.m.yyyy";
+    settings.LongTimeFormat = "hh:nn:ss";
+    settings.DateSeparator = u'.';
+    FormatSettingsScope scope(settings);
+    const QDateTime created(QDate(2012, 3, 5), QTime(14, 30, 0, 123));
+    const QString line = FolderItemLine(false, created, created, created, 1, "/x");
+    EXPECT_EQ(FolderItemFieldValue(line, "ItemCreated"), "5.3.2012 14:30:00");
 }
 
 TEST(FolderItemTest, FieldsAreCutFromTheLine)

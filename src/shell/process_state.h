@@ -41,6 +41,8 @@ struct TCommandLineOptions
     int DuplexMode = 0; // 0 printer default, 1 simplex, 2 horizontal, 3 vertical
     bool CloseWhenDone = false;
 
+    bool operator==(const TCommandLineOptions &) const = default;
+
     // Every command line starts from fresh export options; the other fields
     // keep what an earlier command line of the process gave them.
     void ResetExportOptions()

@@ -27,6 +27,24 @@ TEST(CheckEngineVersionTest, FourPartsOneCharacterAfterTheFirst)
     EXPECT_TRUE(CheckEngineVersion(EngineVersionText));
 }
 
+TEST(SettingsRootKeyTest, MajorNumberOfTheProgramVersion)
+{
+    struct Case
+    {
+        QString Version;
+        QString Key;
+    };
+    const Case cases[] = {
+        {"0.1.0", "Software/Folioscope/Folioscope Viewer/0"},
+        {"4.2.1.7", "Software/Folioscope/Folioscope Viewer/4"},
+        {"12", "Software/Folioscope/Folioscope Viewer/12"},
+        {"", "Software/Folioscope/Folioscope Viewer/0"},
+        {"x.1", "Software/Folioscope/Folioscope Viewer/0"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SettingsRootKey(c.Version), c.Key) << c.Version.toStdString();
+}
+
 TEST(HasMinimizeSwitchTest, NeedsTwoArguments)
 {
     struct Case
@@ -74,6 +92,7 @@ TEST_F(RunCommandLineTest, StartsFromFreshStateAndSetsTheTitle)
     EXPECT_FALSE(State.BDEAvailable);
     EXPECT_EQ(State.Arguments, QStringList{"fscview"});
     EXPECT_EQ(QCoreApplication::applicationName(), "Folioscope Viewer");
+    EXPECT_EQ(State.SettingsRoot, SettingsRootKey(QCoreApplication::applicationVersion()));
     EXPECT_TRUE(Session.Calls.isEmpty()) << "no arguments, nothing opened";
 }
 

@@ -184,23 +184,28 @@ TEST_F(RunCommandLineTest, StandInSessionFailsWhereWorkWasAsked)
     }
 }
 
-// The program itself, run headless as a user would.
+// The program itself, run headless as a user would: told to draw off-screen,
+// or started where there is no display at all.
 TEST(FscviewProgramTest, HeadlessFailuresNameTheArgumentAndExitWithOne)
 {
     TemporaryWorkingFolder folder;
     struct Case
     {
         QStringList Arguments;
+        bool Offscreen; // false: no display and no platform named
         QString Expected;
     };
     const Case cases[] = {
-        {{"-Print="}, "\"-Print=\""},
-        {{"missing.dtt"}, "\"" + QDir::current().filePath("missing.dtt") + "\""},
+        {{"-Print="}, true, "\"-Print=\""},
+        {{"missing.dtt"}, false, "\"" + QDir::current().filePath("missing.dtt") + "\""},
     };
     for (const Case &c : cases) {
-        QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        for (const char *variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(variable);
+        if (c.Offscreen)
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess program;
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(folder.Path());
         program.start(FSC_BINARY_DIR "/fscview", c.Arguments);

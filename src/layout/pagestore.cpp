@@ -49,8 +49,8 @@ std::unique_ptr<PageStore> PageStore::OpenReadOnly(const QString &path)
     return Adopt(std::move(file), path, false);
 }
 
-std::unique_ptr<PageStore> PageStore::Adopt(std::shared_ptr<QIODevice> device,
-                                            const QString &path, bool writable)
+std::unique_ptr<PageStore> PageStore::Adopt(std::shared_ptr<QIODevice> device, const QString &path,
+                                            bool writable)
 {
     std::unique_ptr<PageStore> store(new PageStore(std::move(device), path, writable));
     if (!writable) {

@@ -64,8 +64,10 @@ QString ResolvePicturePath(TKZImage &image, bool folderAllowed)
 {
     QString source = image.Source().trimmed();
     TROZedazi *report = image.OwnReport();
-    if (source.startsWith(QLatin1Char('=')) && report)
-        source = report->ExpressionValue(0, source.mid(1), &image);
+    if (source.startsWith(QLatin1Char('=')))
+        source = PicturePathExpression() && report
+                     ? PicturePathExpression()(*report, source.mid(1), image)
+                     : QString();
     source = NativePath(source);
     auto exists = [folderAllowed](const QString &p) {
         const QFileInfo info(p);
@@ -142,6 +144,12 @@ QImage DrawnIcon(bool folder, int size)
     return image;
 }
 } // namespace
+
+std::function<QString(TROZedazi &, const QString &, TKZImage &)> &PicturePathExpression()
+{
+    static std::function<QString(TROZedazi &, const QString &, TKZImage &)> evaluate;
+    return evaluate;
+}
 
 std::optional<TKZImageType> DetectPictureType(const QByteArray &b)
 {

@@ -60,12 +60,20 @@ QStringList SplitParagraphs(const QString &text, bool singleLine)
 }
 
 // Breaks at blanks so that lines fit the width; a word longer than the
-// width stays whole on its own line. Blanks at a break are dropped.
+// width stays whole on its own line. Blanks at a break are dropped. Widths
+// add up piece by piece (advances without kerning), so long paragraphs are
+// measured in linear time; a piece with a tab is measured in its line.
 QStringList WrapParagraph(const QFontMetrics &fm, const QString &para, int width, bool expandTabs)
 {
     QStringList lines;
     QString line;
+    int lineWidth = 0;
     bool lineHasWord = false;
+    auto widthWith = [&](const QString &piece) {
+        if (expandTabs && piece.contains(u'\t'))
+            return LineWidth(fm, line + piece, true);
+        return lineWidth + fm.horizontalAdvance(piece);
+    };
     qsizetype i = 0;
     const qsizetype n = para.size();
     while (i < n) {
@@ -77,18 +85,20 @@ QStringList WrapParagraph(const QFontMetrics &fm, const QString &para, int width
             ++i;
         const QString spaces = para.mid(spaceStart, wordStart - spaceStart);
         const QString word = para.mid(wordStart, i - wordStart);
-        const QString candidate = line + spaces + word;
+        const int candidate = widthWith(spaces + word);
         if (word.isEmpty()) {
-            if (LineWidth(fm, candidate, expandTabs) <= width)
-                line = candidate;
+            if (candidate <= width)
+                line += spaces;
             break;
         }
-        if (!lineHasWord || LineWidth(fm, candidate, expandTabs) <= width) {
-            line = candidate;
+        if (!lineHasWord || candidate <= width) {
+            line += spaces + word;
+            lineWidth = candidate;
             lineHasWord = true;
         } else {
             lines.append(line);
             line = word;
+            lineWidth = LineWidth(fm, word, expandTabs);
         }
     }
     lines.append(line);

@@ -81,6 +81,9 @@ struct ProcessState
     // Cleared by Esc; formatting and printing stop at their next check.
     bool KeepRunning = false;
 
+    // Where the per-user settings live, fixed at start.
+    QString SettingsRoot;
+
     // Switches that the main window applies to its buttons.
     bool DisableOpening = false;
     bool DisableExporting = false;
@@ -91,10 +94,8 @@ struct ProcessState
     // (/changedb=, /printtofile=, /queryparam_, /querymacro_).
     QStringList Arguments;
 
-    // Outcome of the command-line run, which becomes the exit code: set when a
-    // failure was reported, and when the unattended print or export finished.
+    // A failure was reported during the command-line run; the exit code is then 1.
     bool RunFailed = false;
-    bool UnattendedActionsDone = false;
 
     void Reset() { *this = ProcessState(); }
 };

@@ -18,6 +18,7 @@ void EstablishApplicationIdentity()
 {
     QCoreApplication::setOrganizationName(VendorKey);
     QCoreApplication::setApplicationName(ApplicationTitle);
+    QCoreApplication::setApplicationVersion(QStringLiteral(FSC_PROGRAM_VERSION));
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::setApplicationDisplayName(ApplicationTitle);
 }
@@ -27,22 +28,32 @@ void EstablishApplicationIdentity()
 void ProcessCommandLine(const QStringList &arguments, ProcessState &state,
                         ReportSessionActions &session)
 {
-    const TCommandLineOptions &options = state.CommandLineOptions;
     try {
         ProcessParams(arguments, state, session);
+    } catch (const FscError &error) {
+        state.RunFailed = true;
+        ShowErrorBox(error.message());
+        return;
     } catch (const std::exception &error) {
         state.RunFailed = true;
-        ShowErrorBox(QString::fromStdString(error.what()));
+        ShowErrorBox(QString::fromLocal8Bit(error.what()));
         return;
     }
-    // A print or export that was asked for but never finished, because opening
-    // was refused or cancelled, leaves the run unfinished.
-    const bool requested = options.PrintRequested || options.ExportRequested;
-    if (requested && !state.UnattendedActionsDone)
+    // The unattended actions clear the requests when they run, so a request
+    // still standing means opening was refused or cancelled before the work.
+    const TCommandLineOptions &options = state.CommandLineOptions;
+    if (options.PrintRequested || options.ExportRequested)
         state.RunFailed = true;
 }
 
 } // namespace
+
+QString SettingsRootKey(const QString &programVersion)
+{
+    bool ok = false;
+    const int major = programVersion.section(QLatin1Char('.'), 0, 0).toInt(&ok);
+    return QStringLiteral("Software/%1/%2/%3").arg(VendorKey, ApplicationTitle).arg(ok ? major : 0);
+}
 
 bool CheckEngineVersion(const QString &version)
 {
@@ -76,6 +87,7 @@ int RunCommandLine(const QStringList &arguments, ReportSessionActions &session,
     ProcessState &state = Process();
     state.Reset();
     state.Arguments = arguments;
+    state.SettingsRoot = SettingsRootKey(QCoreApplication::applicationVersion());
 
     if (!CheckEngineVersion(EngineVersionText)) {
         ShowErrorBox(KzrText::InvalidEngineVersion.arg(EngineVersionText));

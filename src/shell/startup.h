@@ -12,6 +12,11 @@ inline const QString EngineVersionText = QStringLiteral("3.0.0.6");
 // The application title; message boxes carry it as their caption.
 inline const QString ApplicationTitle = QStringLiteral("Folioscope Viewer");
 
+// The per-user settings live under "Software/", the vendor's key,
+// "/Folioscope Viewer/" and the major number of the program's version (the
+// decimal number before the first "."; 0 when there is none).
+QString SettingsRootKey(const QString &programVersion);
+
 // The engine's self-check: four dot-separated parts, the first not empty and
 // each of the other three exactly one character.
 bool CheckEngineVersion(const QString &version);

@@ -93,7 +93,6 @@ void RunUnattendedActions(ProcessState &state, ReportSessionActions &actions)
             actions.PrintReport(o.Pages, o.Copies, o.Collate, o.StretchPrint);
         if (o.ExportRequested)
             Export(o, actions);
-        state.UnattendedActionsDone = true;
         if (o.CloseWhenDone) {
             state.ClosingAfterRun = true;
             actions.CloseMainWindow();

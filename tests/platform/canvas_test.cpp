@@ -498,3 +498,79 @@ TEST_F(CanvasText, TextExtentFollowsTheMapping)
     EXPECT_NEAR(mapped.width(), full.width(), 2);
     EXPECT_NEAR(mapped.height(), full.height(), 1);
 }
+
+TEST(CanvasLines, PenModesMixWithWhatIsDrawn)
+{
+    const QRgb d = qRgb(0x0F, 0xF0, 0x33);
+    const QRgb p = qRgb(0x55, 0x5A, 0xA5);
+    auto rgb = [](unsigned v) { return qRgb((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); };
+    const unsigned D = d & 0xFFFFFF, P = p & 0xFFFFFF, All = 0xFFFFFF;
+    struct Case
+    {
+        int mode;
+        QRgb expected;
+    } cases[] = {
+        {pmCopy, p},
+        {pmBlack, rgb(0)},
+        {pmWhite, rgb(All)},
+        {pmNop, d},
+        {pmNot, rgb(~D & All)},
+        {pmNotCopy, rgb(~P & All)},
+        {pmMergePenNot, rgb((P | ~D) & All)},
+        {pmMaskPenNot, rgb(P & ~D & All)},
+        {pmMergeNotPen, rgb((~P | D) & All)},
+        {pmMaskNotPen, rgb(~P & D & All)},
+        {pmMerge, rgb(P | D)},
+        {pmNotMerge, rgb(~(P | D) & All)},
+        {pmMask, rgb(P & D)},
+        {pmNotMask, rgb(~(P & D) & All)},
+        {pmXor, rgb(P ^ D)},
+        {pmNotXor, rgb(~(P ^ D) & All)},
+    };
+    for (const Case &k : cases) {
+        QImage image(4, 1, QImage::Format_RGB32);
+        image.fill(d);
+        {
+            Canvas c(&image);
+            UsePen(c, 1, psSolid, FromQColor(QColor(p)));
+            c.Pen().Mode = k.mode;
+            c.MoveTo(0, 0);
+            c.LineTo(2, 0);
+        }
+        EXPECT_EQ(image.pixel(1, 0), k.expected) << "mode " << k.mode;
+        EXPECT_EQ(image.pixel(2, 0), d) << "mode " << k.mode;
+    }
+}
+
+TEST(CanvasShapes, HatchedBrushLeavesGapsWhenTransparent)
+{
+    for (int style : {bsBDiagonal, bsFDiagonal, bsCross, bsDiagCross, bsHorizontal, bsVertical}) {
+        QImage image = WhiteImage(16, 16);
+        {
+            Canvas c(&image);
+            c.SetBkMode(TRANSPARENT);
+            c.Brush() = {Colors::Black, style};
+            c.FillRect(TRect(0, 0, 16, 16));
+        }
+        int ink = 0;
+        for (int y = 0; y < 16; ++y)
+            ink += CountInk(image, y);
+        EXPECT_GT(ink, 16) << "style " << style;
+        EXPECT_LT(ink, 200) << "style " << style;
+    }
+}
+
+TEST_F(CanvasText, TextIsDrawnAtTheMappedScale)
+{
+    const int width = canvas.TextWidth(QStringLiteral("WWWW"));
+    canvas.SetMapMode(MM_ANISOTROPIC);
+    canvas.SetWindowExt(200, 200);
+    canvas.SetViewportExt(100, 100);
+    TRect r(0, 0, 400, 100);
+    canvas.DrawText(QStringLiteral("WWWW"), r, DT_SINGLELINE | DT_NOPREFIX);
+    canvas.EndPaint();
+    const auto box = InkBox(image);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_NEAR(box->Width(), width / 2, 2);
+    EXPECT_LE(box->Bottom, 7);
+}

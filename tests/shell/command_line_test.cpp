@@ -40,6 +40,11 @@ struct SwitchCase
     std::function<void(TCommandLineOptions &)> Expected; // changes from the initial options
 };
 
+void PrintTo(const SwitchCase &c, std::ostream *os)
+{
+    *os << c.What;
+}
+
 class SwitchTableTest : public ::testing::TestWithParam<SwitchCase>
 {
 };

@@ -27,6 +27,24 @@ TEST(CheckEngineVersionTest, FourPartsOneCharacterAfterTheFirst)
     EXPECT_TRUE(CheckEngineVersion(EngineVersionText));
 }
 
+TEST(SettingsRootKeyTest, MajorNumberOfTheProgramVersion)
+{
+    struct Case
+    {
+        QString Version;
+        QString Key;
+    };
+    const Case cases[] = {
+        {"0.1.0", "Software/Folioscope/Folioscope Viewer/0"},
+        {"4.2.1.7", "Software/Folioscope/Folioscope Viewer/4"},
+        {"12", "Software/Folioscope/Folioscope Viewer/12"},
+        {"", "Software/Folioscope/Folioscope Viewer/0"},
+        {"x.1", "Software/Folioscope/Folioscope Viewer/0"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SettingsRootKey(c.Version), c.Key) << c.Version.toStdString();
+}
+
 TEST(HasMinimizeSwitchTest, NeedsTwoArguments)
 {
     struct Case
@@ -74,6 +92,7 @@ TEST_F(RunCommandLineTest, StartsFromFreshStateAndSetsTheTitle)
     EXPECT_FALSE(State.BDEAvailable);
     EXPECT_EQ(State.Arguments, QStringList{"fscview"});
     EXPECT_EQ(QCoreApplication::applicationName(), "Folioscope Viewer");
+    EXPECT_EQ(State.SettingsRoot, SettingsRootKey(QCoreApplication::applicationVersion()));
     EXPECT_TRUE(Session.Calls.isEmpty()) << "no arguments, nothing opened";
 }
 
@@ -165,23 +184,28 @@ TEST_F(RunCommandLineTest, StandInSessionFailsWhereWorkWasAsked)
     }
 }
 
-// The program itself, run headless as a user would.
+// The program itself, run headless as a user would: told to draw off-screen,
+// or started where there is no display at all.
 TEST(FscviewProgramTest, HeadlessFailuresNameTheArgumentAndExitWithOne)
 {
     TemporaryWorkingFolder folder;
     struct Case
     {
         QStringList Arguments;
+        bool Offscreen; // false: no display and no platform named
         QString Expected;
     };
     const Case cases[] = {
-        {{"-Print="}, "\"-Print=\""},
-        {{"missing.dtt"}, "\"" + QDir::current().filePath("missing.dtt") + "\""},
+        {{"-Print="}, true, "\"-Print=\""},
+        {{"missing.dtt"}, false, "\"" + QDir::current().filePath("missing.dtt") + "\""},
     };
     for (const Case &c : cases) {
-        QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        for (const char *variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(variable);
+        if (c.Offscreen)
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess program;
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(folder.Path());
         program.start(FSC_BINARY_DIR "/fscview", c.Arguments);

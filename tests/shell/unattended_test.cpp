@@ -121,7 +121,6 @@ TEST_F(UnattendedActionsTest, PrintsBeforeExportingWithTheCommandLineValues)
               (QStringList{"apply printer options", "print pages=1-2 copies=3 collate=1 stretch=0",
                            "export /out/r.xls kind=2 files=0 pages=1 gray=0 email=1 range=2-6 "
                            "cells=5x8 sep=59 eol=LF enc=UTF-8"}));
-    EXPECT_TRUE(State.UnattendedActionsDone);
     ExpectRunCleared();
 }
 
@@ -178,7 +177,6 @@ TEST_F(UnattendedActionsTest, FailedPrintStopsTheRunAndClearsIt)
     EXPECT_EQ(Session.Calls.size(), 2) << "no export after a failed print";
     EXPECT_FALSE(State.ClosingAfterRun) << "closing is not carried out after an error";
     EXPECT_TRUE(State.RunFailed);
-    EXPECT_FALSE(State.UnattendedActionsDone);
     ExpectRunCleared();
 }
 

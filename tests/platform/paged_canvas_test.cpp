@@ -1,4 +1,5 @@
 #include "platform/canvas.h"
+#include "platform/printer_metrics.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -56,4 +57,23 @@ TEST(PagedCanvas, BorrowedPainterKeepsItsTransformAndClip)
     EXPECT_EQ(image.pixel(19, 19), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(20, 19), qRgb(255, 255, 255)); // clipped by the painter
     EXPECT_EQ(image.pixel(9, 9), qRgb(255, 255, 255));
+}
+
+TEST(PrinterMetrics, ComeFromThePageLayout)
+{
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(254); // 10 pixels per millimetre
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(5, 10, 5, 10), QPageLayout::Millimeter);
+    PrinterMetrics m = PrinterMetricsOf(writer);
+    EXPECT_EQ(m, (PrinterMetrics{2100, 2970, 50, 100, 254, 254, 2000, 2770, false}));
+
+    writer.setPageOrientation(QPageLayout::Landscape);
+    m = PrinterMetricsOf(writer);
+    EXPECT_TRUE(m.Landscape);
+    EXPECT_EQ(m.PhysicalWidth, 2970);
+    EXPECT_EQ(m.PageHeight, 1900);
 }

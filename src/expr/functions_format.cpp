@@ -1,0 +1,682 @@
+#include "expr/functions_format.h"
+
+#include "expr/function_library.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTime>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kMsecPerDay = 86400000;
+
+QDate BaseDate()
+{
+    return QDate(1899, 12, 30);
+}
+
+// Qt's locale patterns use "mm" for minutes and "AP" for the day half; the
+// mask codes use "nn" and "AMPM" like the templates' own masks.
+QString TimePatternFromQt(QString pattern)
+{
+    pattern.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+    pattern.replace(QStringLiteral("mm"), QStringLiteral("nn"));
+    pattern.replace(QRegularExpression(QStringLiteral("AP|ap|A|a")), QStringLiteral("AMPM"));
+    return pattern.trimmed();
+}
+
+QString DatePatternFromQt(const QString &pattern)
+{
+    QString out = pattern;
+    out.replace(u'M', u'm');
+    return out;
+}
+
+TFormatSettings g_settings = TFormatSettings::FromSystemLocale();
+
+} // namespace
+
+TFormatSettings TFormatSettings::FromSystemLocale()
+{
+    TFormatSettings s;
+    const QLocale locale = QLocale::system();
+    for (int i = 1; i <= 12; ++i) {
+        s.ShortMonthNames << locale.monthName(i, QLocale::ShortFormat);
+        s.LongMonthNames << locale.monthName(i, QLocale::LongFormat);
+    }
+    for (int i = 0; i < 7; ++i) {
+        const int qtDay = i == 0 ? 7 : i; // Qt counts Monday 1 .. Sunday 7
+        s.ShortDayNames << locale.dayName(qtDay, QLocale::ShortFormat);
+        s.LongDayNames << locale.dayName(qtDay, QLocale::LongFormat);
+    }
+    if (locale.language() == QLocale::C)
+        return s; // keep the numeric month/day/year defaults
+    s.DecimalSeparator = locale.decimalPoint().at(0);
+    s.ThousandSeparator = locale.groupSeparator().isEmpty() ? u',' : locale.groupSeparator().at(0);
+    s.ShortDateFormat = DatePatternFromQt(locale.dateFormat(QLocale::ShortFormat));
+    s.LongTimeFormat = TimePatternFromQt(locale.timeFormat(QLocale::LongFormat));
+    s.TimeAMString = locale.amText();
+    s.TimePMString = locale.pmText();
+    const QRegularExpression dateSep(QStringLiteral("[^dmyDMY]"));
+    const auto dm = dateSep.match(s.ShortDateFormat);
+    if (dm.hasMatch())
+        s.DateSeparator = dm.captured(0).at(0);
+    const QRegularExpression timeSep(QStringLiteral("[^hnsHNS]"));
+    const auto tm = timeSep.match(s.LongTimeFormat);
+    if (tm.hasMatch() && !tm.captured(0).at(0).isSpace())
+        s.TimeSeparator = tm.captured(0).at(0);
+    return s;
+}
+
+TFormatSettings &FormatSettings()
+{
+    return g_settings;
+}
+
+FormatSettingsScope::FormatSettingsScope(const TFormatSettings &settings) : m_saved(g_settings)
+{
+    g_settings = settings;
+}
+
+FormatSettingsScope::~FormatSettingsScope()
+{
+    g_settings = m_saved;
+}
+
+namespace KzFormat {
+namespace {
+
+struct DateTimeParts
+{
+    QDate date;
+    int hour = 0, minute = 0, second = 0, msec = 0;
+};
+
+DateTimeParts Decode(double dateTime)
+{
+    double days = std::trunc(dateTime);
+    qint64 msec = std::llround(std::fabs(dateTime - days) * kMsecPerDay);
+    if (msec >= kMsecPerDay) {
+        msec -= kMsecPerDay;
+        days += dateTime < 0 ? -1 : 1;
+    }
+    DateTimeParts p;
+    p.date = BaseDate().addDays(static_cast<qint64>(days));
+    p.hour = static_cast<int>(msec / 3600000);
+    p.minute = static_cast<int>(msec / 60000 % 60);
+    p.second = static_cast<int>(msec / 1000 % 60);
+    p.msec = static_cast<int>(msec % 1000);
+    return p;
+}
+
+bool HasTime(double dateTime)
+{
+    const DateTimeParts p = Decode(dateTime);
+    return p.hour || p.minute || p.second || p.msec;
+}
+
+// The order of day, month and year in the short date format, e.g. "mdy".
+QString DateOrder()
+{
+    QString order;
+    for (QChar c : FormatSettings().ShortDateFormat) {
+        const QChar l = c.toLower();
+        if ((l == u'd' || l == u'm' || l == u'y') && !order.contains(l))
+            order += l;
+    }
+    return order.size() == 3 ? order : QStringLiteral("mdy");
+}
+
+int ExpandYear(int year, int digits)
+{
+    if (digits > 2)
+        return year;
+    // Two-digit years fall within fifty years of today.
+    const int current = QDate::currentDate().year();
+    int full = current / 100 * 100 + year;
+    if (full > current + 50)
+        full -= 100;
+    else if (full <= current - 50)
+        full += 100;
+    return full;
+}
+
+std::optional<QDate> ParseDate(const QString &text)
+{
+    const TFormatSettings &fs = FormatSettings();
+    QString separators = QStringLiteral("/-.");
+    if (!separators.contains(fs.DateSeparator))
+        separators += fs.DateSeparator;
+    const QRegularExpression re(QStringLiteral("^(\\d{1,4})[%1](\\d{1,4})(?:[%1](\\d{1,4}))?$")
+                                    .arg(QRegularExpression::escape(separators)));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    // Four leading digits mean the year-first form the record sets print.
+    QString order = m.captured(1).size() == 4 ? QStringLiteral("ymd") : DateOrder();
+    int values[3] = {m.captured(1).toInt(), m.captured(2).toInt(), 0};
+    int yearDigits = 4;
+    if (m.captured(3).isEmpty()) {
+        order.remove(u'y');
+        values[2] = QDate::currentDate().year();
+        order += u'y';
+    } else {
+        values[2] = m.captured(3).toInt();
+        yearDigits = static_cast<int>(m.captured(order.indexOf(u'y') + 1).size());
+    }
+    int day = 0, month = 0, year = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (order[i] == u'd')
+            day = values[i];
+        else if (order[i] == u'm')
+            month = values[i];
+        else
+            year = values[i];
+    }
+    const QDate date(ExpandYear(year, yearDigits), month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+std::optional<qint64> ParseTime(const QString &text)
+{
+    const TFormatSettings &fs = FormatSettings();
+    const QString sep = QRegularExpression::escape(QString(fs.TimeSeparator) + u':');
+    const QRegularExpression re(
+        QStringLiteral("^(\\d{1,2})(?:[%1](\\d{1,2}))?(?:[%1](\\d{1,2})(?:\\.(\\d{1,3}))?)?"
+                       "\\s*(\\S+)?$")
+            .arg(sep));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int hour = m.captured(1).toInt();
+    const int minute = m.captured(2).toInt();
+    const int second = m.captured(3).toInt();
+    const int msec = m.captured(4).leftJustified(3, u'0').toInt();
+    const QString half = m.captured(5);
+    if (!half.isEmpty()) {
+        const bool am = half.compare(fs.TimeAMString, Qt::CaseInsensitive) == 0 ||
+                        half.compare(QStringLiteral("AM"), Qt::CaseInsensitive) == 0;
+        const bool pm = half.compare(fs.TimePMString, Qt::CaseInsensitive) == 0 ||
+                        half.compare(QStringLiteral("PM"), Qt::CaseInsensitive) == 0;
+        if ((!am && !pm) || hour < 1 || hour > 12)
+            return std::nullopt;
+        hour = hour % 12 + (pm ? 12 : 0);
+    }
+    if (m.captured(2).isEmpty() && half.isEmpty())
+        return std::nullopt; // a bare number is not a time
+    if (hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    return ((hour * 60LL + minute) * 60 + second) * 1000 + msec;
+}
+
+double FromParts(const QDate &date, qint64 msec)
+{
+    const double days = static_cast<double>(BaseDate().daysTo(date));
+    const double frac = static_cast<double>(msec) / kMsecPerDay;
+    return days < 0 ? days - frac : days + frac;
+}
+
+QString Pad(int value, int width)
+{
+    return QString::number(value).rightJustified(width, u'0');
+}
+
+bool UsesDayHalf(const QString &mask, qsizetype from)
+{
+    const QString rest = mask.mid(from).toLower();
+    return rest.contains(QStringLiteral("am/pm")) || rest.contains(QStringLiteral("a/p")) ||
+           rest.contains(QStringLiteral("ampm"));
+}
+
+qsizetype RunLength(const QString &mask, qsizetype i)
+{
+    const QChar c = mask[i].toLower();
+    qsizetype n = 1;
+    while (i + n < mask.size() && mask[i + n].toLower() == c)
+        ++n;
+    return n;
+}
+
+void AppendDateTimeMask(QString &out, const QString &mask, const DateTimeParts &p, double value,
+                        int depth);
+
+// One code of a date-time mask at position i; returns the characters it used.
+qsizetype AppendCode(QString &out, const QString &mask, qsizetype i, const DateTimeParts &p,
+                     double value, bool &afterHour, int depth)
+{
+    const TFormatSettings &fs = FormatSettings();
+    const QChar c = mask[i];
+    const QChar l = c.toLower();
+    const qsizetype run = RunLength(mask, i);
+    const int hour12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
+    if (c == u'"' || c == u'\'') {
+        const qsizetype end = mask.indexOf(c, i + 1);
+        const qsizetype stop = end < 0 ? mask.size() : end;
+        out += mask.mid(i + 1, stop - i - 1);
+        return stop - i + (end < 0 ? 0 : 1);
+    }
+    if (l == u'a') {
+        const QString rest = mask.mid(i);
+        if (rest.startsWith(QStringLiteral("am/pm"), Qt::CaseInsensitive)) {
+            const QString t = p.hour < 12 ? QStringLiteral("am") : QStringLiteral("pm");
+            out += rest.at(0).isUpper() ? t.toUpper() : t;
+            return 5;
+        }
+        if (rest.startsWith(QStringLiteral("a/p"), Qt::CaseInsensitive)) {
+            const QString t = p.hour < 12 ? QStringLiteral("a") : QStringLiteral("p");
+            out += rest.at(0).isUpper() ? t.toUpper() : t;
+            return 3;
+        }
+        if (rest.startsWith(QStringLiteral("ampm"), Qt::CaseInsensitive)) {
+            out += p.hour < 12 ? fs.TimeAMString : fs.TimePMString;
+            return 4;
+        }
+        out += c;
+        return 1;
+    }
+    if (l == u'c' && depth < 2) {
+        AppendDateTimeMask(out, fs.ShortDateFormat, p, value, depth + 1);
+        if (HasTime(value)) {
+            out += u' ';
+            AppendDateTimeMask(out, fs.LongTimeFormat, p, value, depth + 1);
+        }
+        return 1;
+    }
+    if (l == u'd') {
+        const int dow = p.date.dayOfWeek() % 7; // Sunday 0
+        if (run == 1 || run == 2)
+            out += Pad(p.date.day(), static_cast<int>(run));
+        else if (run == 3)
+            out += fs.ShortDayNames.value(dow);
+        else if (run == 4)
+            out += fs.LongDayNames.value(dow);
+        else if (depth < 2)
+            AppendDateTimeMask(out, fs.ShortDateFormat, p, value, depth + 1);
+        return std::min<qsizetype>(run, 6);
+    }
+    if (l == u'm') {
+        const qsizetype used = std::min<qsizetype>(run, 4);
+        if (afterHour && used <= 2)
+            out += Pad(p.minute, static_cast<int>(used));
+        else if (used <= 2)
+            out += Pad(p.date.month(), static_cast<int>(used));
+        else
+            out += (used == 3 ? fs.ShortMonthNames : fs.LongMonthNames).value(p.date.month() - 1);
+        return used;
+    }
+    if (l == u'y') {
+        if (run <= 2)
+            out += Pad(p.date.year() % 100, 2);
+        else
+            out += Pad(p.date.year(), 4);
+        return std::min<qsizetype>(run, 4);
+    }
+    if (l == u'h') {
+        const int h = UsesDayHalf(mask, i) ? hour12 : p.hour;
+        out += Pad(h, run >= 2 ? 2 : 1);
+        return std::min<qsizetype>(run, 2);
+    }
+    if (l == u'n') {
+        out += Pad(p.minute, run >= 2 ? 2 : 1);
+        return std::min<qsizetype>(run, 2);
+    }
+    if (l == u's') {
+        out += Pad(p.second, run >= 2 ? 2 : 1);
+        return std::min<qsizetype>(run, 2);
+    }
+    if (l == u'z') {
+        out += Pad(p.msec, run >= 3 ? 3 : 1);
+        return std::min<qsizetype>(run, 3);
+    }
+    if (l == u't' && depth < 2) {
+        AppendDateTimeMask(out, fs.LongTimeFormat, p, value, depth + 1);
+        return std::min<qsizetype>(run, 2);
+    }
+    if (c == u'/')
+        out += fs.DateSeparator;
+    else if (c == u':')
+        out += fs.TimeSeparator;
+    else
+        out += c;
+    return 1;
+}
+
+void AppendDateTimeMask(QString &out, const QString &mask, const DateTimeParts &p, double value,
+                        int depth)
+{
+    // "m" right after an hour code means minutes; literals in between do not count.
+    bool afterHour = false;
+    for (qsizetype i = 0; i < mask.size();) {
+        const QChar l = mask[i].toLower();
+        const bool isCode = QStringLiteral("cdmyhnszt").contains(l);
+        bool hourSeen = afterHour;
+        i += AppendCode(out, mask, i, p, value, hourSeen, depth);
+        if (isCode)
+            afterHour = l == u'h';
+    }
+}
+
+// ---- number masks ----
+
+QStringList SplitSections(const QString &mask)
+{
+    QStringList sections;
+    QString current;
+    QChar quote;
+    for (QChar c : mask) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u';') {
+            sections << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    sections << current;
+    return sections;
+}
+
+struct SectionShape
+{
+    int intZeros = 0;   // "0" placeholders before the point (minimum integer digits)
+    int intDigits = 0;  // all placeholders before the point
+    int fracZeros = 0;  // "0" after the point (minimum decimals)
+    int fracDigits = 0; // all placeholders after the point (maximum decimals)
+    bool thousands = false;
+    bool scientific = false;
+    bool exponentSign = false; // E+ prints "+" for positive exponents
+    int exponentDigits = 0;
+};
+
+SectionShape Analyse(const QString &section)
+{
+    SectionShape s;
+    bool afterPoint = false;
+    bool seenZero = false;
+    QChar quote;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (s.scientific) {
+            continue;
+        } else if (c == u'0' || c == u'#') {
+            if (afterPoint) {
+                ++s.fracDigits;
+                if (c == u'0')
+                    s.fracZeros = s.fracDigits;
+            } else {
+                ++s.intDigits;
+                if (c == u'0')
+                    seenZero = true;
+                if (seenZero)
+                    ++s.intZeros;
+            }
+        } else if (c == u'.') {
+            afterPoint = true;
+        } else if (c == u',') {
+            s.thousands = !afterPoint;
+        } else if ((c == u'E' || c == u'e') && i + 1 < section.size() &&
+                   (section[i + 1] == u'+' || section[i + 1] == u'-')) {
+            s.scientific = true;
+            s.exponentSign = section[i + 1] == u'+';
+            for (qsizetype j = i + 2; j < section.size() && section[j] == u'0'; ++j)
+                ++s.exponentDigits;
+        }
+    }
+    return s;
+}
+
+QString GroupThousands(const QString &digits)
+{
+    QString out;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += FormatSettings().ThousandSeparator;
+        out += digits[i];
+    }
+    return out;
+}
+
+QString FormatSection(const QString &section, double absValue, bool withMinus)
+{
+    const SectionShape shape = Analyse(section);
+    int exponent = 0;
+    double mantissa = absValue;
+    if (shape.scientific && absValue != 0) {
+        exponent = static_cast<int>(std::floor(std::log10(absValue))) - (shape.intDigits - 1);
+        mantissa = absValue / std::pow(10.0, exponent);
+        const DecimalDigits probe = RoundDecimalText(mantissa, shape.fracDigits);
+        if (probe.whole.size() > std::max(shape.intDigits, 1)) {
+            ++exponent;
+            mantissa = absValue / std::pow(10.0, exponent);
+        }
+    }
+    DecimalDigits d = RoundDecimalText(mantissa, shape.fracDigits);
+    QString whole = d.whole;
+    while (whole.startsWith(u'0'))
+        whole.remove(0, 1);
+    if (whole.size() < shape.intZeros)
+        whole = whole.rightJustified(shape.intZeros, u'0');
+    QString fraction = d.fraction;
+    while (fraction.size() > shape.fracZeros && fraction.endsWith(u'0'))
+        fraction.chop(1);
+
+    // Digits before the point fill the placeholders from the right; extra
+    // leading digits go where the first placeholder stands.
+    QStringList intSlots;
+    {
+        qsizetype pos = whole.size();
+        for (int k = 0; k < shape.intDigits; ++k) {
+            const qsizetype take = (k == shape.intDigits - 1) ? pos : std::min<qsizetype>(1, pos);
+            intSlots.prepend(whole.mid(pos - take, take));
+            pos -= take;
+        }
+        if (shape.intDigits == 0 && !whole.isEmpty())
+            intSlots << whole;
+    }
+    if (shape.thousands) {
+        const QString grouped = GroupThousands(intSlots.join(QString()));
+        intSlots = QStringList(grouped);
+        for (int k = 1; k < shape.intDigits; ++k)
+            intSlots << QString();
+    }
+
+    QString out;
+    if (withMinus)
+        out += u'-';
+    int intIndex = 0, fracIndex = 0;
+    bool afterPoint = false, pointDone = false;
+    QChar quote;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                out += c;
+            continue;
+        }
+        if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'0' || c == u'#') {
+            if (!afterPoint) {
+                if (shape.intDigits == 0)
+                    continue;
+                out += intSlots.value(intIndex++);
+            } else if (fracIndex < fraction.size()) {
+                out += fraction[fracIndex++];
+            }
+        } else if (c == u'.') {
+            if (shape.intDigits == 0 && !pointDone)
+                out += whole == QStringLiteral("0") ? QString() : whole;
+            afterPoint = true;
+            if (!pointDone && !fraction.isEmpty())
+                out += FormatSettings().DecimalSeparator;
+            pointDone = true;
+        } else if (c == u',') {
+            continue;
+        } else if ((c == u'E' || c == u'e') && shape.scientific && i + 1 < section.size() &&
+                   (section[i + 1] == u'+' || section[i + 1] == u'-')) {
+            out += c;
+            if (exponent < 0)
+                out += u'-';
+            else if (shape.exponentSign)
+                out += u'+';
+            out += QString::number(std::abs(exponent)).rightJustified(shape.exponentDigits, u'0');
+            i += 1 + shape.exponentDigits;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool IsZeroAfterRounding(const QString &section, double absValue)
+{
+    const SectionShape shape = Analyse(section);
+    if (shape.scientific)
+        return absValue == 0;
+    const DecimalDigits d = RoundDecimalText(absValue, shape.fracDigits);
+    return !QString(d.whole + d.fraction).contains(QRegularExpression(QStringLiteral("[1-9]")));
+}
+
+} // namespace
+
+double EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec)
+{
+    return FromParts(QDate(year, month, day), ((hour * 60LL + minute) * 60 + second) * 1000 + msec);
+}
+
+double DateTimeNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return FromParts(now.date(), now.time().msecsSinceStartOfDay());
+}
+
+std::optional<double> TextToDateTime(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    const qsizetype blank = t.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    const QString datePart = blank < 0 ? t : t.left(blank);
+    if (const auto date = ParseDate(datePart)) {
+        if (blank < 0)
+            return FromParts(*date, 0);
+        if (const auto time = ParseTime(t.mid(blank).trimmed()))
+            return FromParts(*date, *time);
+        return std::nullopt;
+    }
+    if (const auto time = ParseTime(t))
+        return static_cast<double>(*time) / kMsecPerDay;
+    return std::nullopt;
+}
+
+QString DateToText(double dateTime)
+{
+    return FormatDateTimeMask(FormatSettings().ShortDateFormat, dateTime);
+}
+
+QString TimeToText(double dateTime)
+{
+    return FormatDateTimeMask(FormatSettings().LongTimeFormat, dateTime);
+}
+
+QString DateTimeToText(double dateTime)
+{
+    return FormatDateTimeMask(QStringLiteral("c"), dateTime);
+}
+
+QString FormatDateTimeMask(const QString &mask, double dateTime)
+{
+    if (!std::isfinite(dateTime) || std::fabs(dateTime) > 3.0e6)
+        return {};
+    QString out;
+    AppendDateTimeMask(out, mask, Decode(dateTime), dateTime, 0);
+    return out;
+}
+
+QString FormatFloatMask(const QString &mask, double value)
+{
+    if (!std::isfinite(value))
+        return expr::FormatNumber(value);
+    const QStringList sections = SplitSections(mask);
+    const double absValue = std::fabs(value);
+    QString section = sections.value(0);
+    bool withMinus = value < 0;
+    if (value < 0 && sections.size() > 1 && !sections[1].isEmpty()) {
+        section = sections[1];
+        withMinus = false;
+    }
+    if (sections.size() > 2 && !sections[2].isEmpty() && IsZeroAfterRounding(section, absValue))
+        return FormatSection(sections[2], 0, false);
+    if (withMinus && IsZeroAfterRounding(section, absValue))
+        withMinus = false;
+    return FormatSection(section, absValue, withMinus);
+}
+
+QString FixedTwoDecimals(double value)
+{
+    const DecimalDigits d = RoundDecimalText(std::fabs(value), 2);
+    QString out = d.whole + FormatSettings().DecimalSeparator + d.fraction;
+    if (value < 0 && out.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        out.prepend(u'-');
+    return out;
+}
+
+std::optional<double> LocaleTextToFloat(const QString &text)
+{
+    const QChar sep = FormatSettings().DecimalSeparator;
+    if (sep == u'.')
+        return expr::ParseNumber(text);
+    if (text.contains(u'.'))
+        return std::nullopt;
+    QString t = text;
+    t.replace(sep, u'.');
+    return expr::ParseNumber(t);
+}
+
+DecimalDigits RoundDecimalText(double nonNegative, int decimals)
+{
+    const QString text = QString::number(nonNegative, 'f', QLocale::FloatingPointShortest);
+    const qsizetype point = text.indexOf(u'.');
+    QString whole = point < 0 ? text : text.left(point);
+    QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    bool roundUp = false;
+    if (fraction.size() > decimals) {
+        roundUp = fraction[decimals] >= u'5';
+        fraction.truncate(decimals);
+    }
+    fraction = fraction.leftJustified(decimals, u'0');
+    if (roundUp) {
+        QString digits = whole + fraction;
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits[i] == u'9'; --i)
+            digits[i] = u'0';
+        if (i < 0)
+            digits.prepend(u'1');
+        else
+            digits[i] = QChar(digits[i].unicode() + 1);
+        whole = digits.left(digits.size() - decimals);
+        fraction = digits.right(decimals);
+    }
+    return {whole, fraction};
+}
+
+} // namespace KzFormat

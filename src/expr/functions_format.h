@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Locale formats of dates, times and numbers as the expression functions,
+// the aggregates and the object masks print and read them. Date-times are
+// day counts since 30 December 1899 with the time as the fraction, the form
+// the templates' date arithmetic (DATETIMEDIFF, ADDDATETIME) is written for.
+struct TFormatSettings
+{
+    QChar DecimalSeparator = u'.';
+    QChar ThousandSeparator = u',';
+    QChar DateSeparator = u'/';
+    QChar TimeSeparator = u':';
+    // Mask codes as FormatDateTimeMask reads them: d m y h n s z, "/" and ":"
+    // for the separators above, AMPM, am/pm, a/p.
+    QString ShortDateFormat = QStringLiteral("M/d/yyyy");
+    QString LongTimeFormat = QStringLiteral("h:nn:ss AMPM");
+    QString TimeAMString = QStringLiteral("AM");
+    QString TimePMString = QStringLiteral("PM");
+    QStringList ShortMonthNames;
+    QStringList LongMonthNames;
+    QStringList ShortDayNames; // Sunday first
+    QStringList LongDayNames;
+
+    // The settings of the user's locale.
+    static TFormatSettings FromSystemLocale();
+};
+
+// The process-wide settings, taken from the user's locale on first use.
+// Tests replace them through FormatSettingsScope.
+TFormatSettings &FormatSettings();
+
+class FormatSettingsScope
+{
+public:
+    explicit FormatSettingsScope(const TFormatSettings &settings);
+    ~FormatSettingsScope();
+    FormatSettingsScope(const FormatSettingsScope &) = delete;
+    FormatSettingsScope &operator=(const FormatSettingsScope &) = delete;
+
+private:
+    TFormatSettings m_saved;
+};
+
+namespace KzFormat {
+
+// Days since 30 December 1899, the time of day as the fraction.
+double EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                      int msec = 0);
+double DateTimeNow();
+
+// Reads a date, a time or both in the locale's short date and long time
+// formats; the separators may be the locale's or "/", "-", "." for dates.
+std::optional<double> TextToDateTime(const QString &text);
+
+// The locale's date, time and date-time texts; the date-time text leaves
+// out a midnight time, and a date-time of day 0 prints only its time.
+QString DateToText(double dateTime);
+QString TimeToText(double dateTime);
+QString DateTimeToText(double dateTime);
+
+// Date-time masks: d dd ddd dddd ddddd dddddd, m mm mmm mmmm (minutes right
+// after an hour), yy yyyy, h hh, n nn, s ss, z zzz, t tt, c, am/pm a/p ampm,
+// "/" ":" for the locale separators, quoted literals.
+QString FormatDateTimeMask(const QString &mask, double dateTime);
+
+// Number masks: sections "positive;negative;zero", "0" and "#" digits, "."
+// decimal point, "," thousands, E+ E- e+ e- exponents, quoted literals.
+QString FormatFloatMask(const QString &mask, double value);
+
+// The fixed two-decimal form, with the locale's decimal separator.
+QString FixedTwoDecimals(double value);
+
+// Number reading with the locale's decimal separator (the evaluator's
+// ParseNumber reads the "." form).
+std::optional<double> LocaleTextToFloat(const QString &text);
+
+// Rounds a non-negative value on its shortest decimal text to the given
+// decimals, halves away from zero; returns the digits without a point.
+struct DecimalDigits
+{
+    QString whole;
+    QString fraction;
+};
+DecimalDigits RoundDecimalText(double nonNegative, int decimals);
+
+} // namespace KzFormat

@@ -1,0 +1,239 @@
+#include "layout/pagestore.h"
+
+#include "platform/errors.h"
+
+#include <algorithm>
+
+namespace {
+// Block 2 of a header starts within the first 10000 bytes.
+constexpr int32_t MaxBlock2Offset = 9999;
+} // namespace
+
+int64_t HeaderEnd(StoreReader &r)
+{
+    r.Seek(0);
+    const int32_t block2 = r.ReadInt32();
+    if (block2 < 4 || block2 > MaxBlock2Offset)
+        ThrowInvalidFileStructure();
+    r.Seek(block2);
+    const int32_t length = r.ReadInt32();
+    if (length < 4)
+        ThrowInvalidFileStructure();
+    const int64_t end = int64_t(block2) + length;
+    r.Seek(end);
+    return end;
+}
+
+PageStore::PageStore(const QString &path, bool writable) : m_file(path), m_writable(writable)
+{
+}
+
+PageStore::~PageStore() = default;
+
+std::unique_ptr<PageStore> PageStore::Create(const QString &path)
+{
+    std::unique_ptr<PageStore> store(new PageStore(path, true));
+    if (!store->m_file.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        throw EngineError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(path, store->m_file.errorString()));
+    return store;
+}
+
+std::unique_ptr<PageStore> PageStore::OpenReadOnly(const QString &path)
+{
+    std::unique_ptr<PageStore> store(new PageStore(path, false));
+    if (!store->m_file.open(QIODevice::ReadOnly))
+        throw EngineError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(path, store->m_file.errorString()));
+    store->m_complete = true;
+    store->CheckTail();
+    return store;
+}
+
+void PageStore::Remove()
+{
+    const QString path = m_file.fileName();
+    m_file.close();
+    if (!path.isEmpty())
+        QFile::remove(path);
+    m_complete = false;
+}
+
+void PageStore::SetRecordedDensity(int ppiX, int ppiY)
+{
+    m_recordedPpiX = ppiX;
+    m_recordedPpiY = ppiY;
+}
+
+DensityScale PageStore::ScaleTo(int currentPpiX, int currentPpiY) const
+{
+    return DensityScale::Between(m_recordedPpiX, m_recordedPpiY, currentPpiX, currentPpiY);
+}
+
+void PageStore::BeginPage(int32_t pageNumber)
+{
+    EndPage();
+    StoreWriter w = Writer();
+    w.Seek(m_file.size());
+    const int64_t start = w.Pos();
+    if (start > INT32_MAX - 8)
+        throw EngineError(QStringLiteral("The page file is too large."));
+    m_pageOffsets.push_back(static_cast<int32_t>(start));
+    m_openPageLengthPos = start;
+    w.WriteInt32(0);
+    w.WriteInt32(pageNumber);
+}
+
+void PageStore::EndPage()
+{
+    if (m_openPageLengthPos < 0)
+        return;
+    StoreWriter w = Writer();
+    const int64_t end = m_file.size();
+    w.PatchInt32(m_openPageLengthPos, static_cast<int32_t>(end - m_openPageLengthPos - 4));
+    m_openPageLengthPos = -1;
+}
+
+void PageStore::AddLeftEdge(int32_t left)
+{
+    if (std::find(m_leftEdges.begin(), m_leftEdges.end(), left) == m_leftEdges.end())
+        m_leftEdges.push_back(left);
+}
+
+void PageStore::WriteTail()
+{
+    EndPage();
+    StoreWriter w = Writer();
+    w.Seek(m_file.size());
+    for (int32_t left : m_leftEdges)
+        w.WriteInt32(left);
+    w.WriteInt32(static_cast<int32_t>(4 * m_leftEdges.size()));
+    for (int32_t offset : m_pageOffsets)
+        w.WriteInt32(offset);
+    w.WriteInt32(static_cast<int32_t>(4 * m_pageOffsets.size()));
+    if (!m_file.flush())
+        throw EngineError(
+            QStringLiteral("Cannot write the page file: %1").arg(m_file.errorString()));
+    m_complete = true;
+}
+
+void PageStore::CheckTail()
+{
+    StoreReader r(m_file, m_variant);
+    const int64_t headerEnd = HeaderEnd(r);
+    const int64_t size = r.Size();
+    if (size < headerEnd + 8)
+        ThrowInvalidFileStructure();
+    r.Seek(size - 4);
+    const int32_t indexSize = r.ReadInt32();
+    if (indexSize < 0 || indexSize % 4 != 0 || indexSize > size - headerEnd - 8)
+        ThrowInvalidFileStructure();
+    const int64_t edgesEnd = size - 4 - indexSize;
+    r.Seek(edgesEnd - 4);
+    const int32_t edgesSize = r.ReadInt32();
+    if (edgesSize < 0 || edgesSize % 4 != 0 || edgesSize > edgesEnd - 4 - headerEnd)
+        ThrowInvalidFileStructure();
+    const int64_t pagesEnd = edgesEnd - 4 - edgesSize;
+    r.Seek(edgesEnd);
+    for (int32_t i = 0; i < indexSize / 4; ++i) {
+        const int32_t offset = r.ReadInt32();
+        if (offset < headerEnd || offset > pagesEnd - 8)
+            ThrowInvalidFileStructure();
+    }
+}
+
+int32_t PageStore::IndexedPageCount()
+{
+    if (!m_complete)
+        return PagesWritten();
+    StoreReader r(m_file, m_variant);
+    const int64_t back = r.Pos();
+    r.Seek(r.Size() - 4);
+    const int32_t indexSize = r.ReadInt32();
+    r.Seek(back);
+    if (indexSize < 0 || indexSize % 4 != 0)
+        ThrowInvalidFileStructure();
+    return indexSize / 4;
+}
+
+std::vector<int32_t> PageStore::ReadLeftEdges()
+{
+    if (!m_complete)
+        return m_leftEdges;
+    StoreReader r(m_file, m_variant);
+    const int64_t back = r.Pos();
+    r.Seek(r.Size() - 4);
+    const int32_t indexSize = r.ReadInt32();
+    if (indexSize < 0 || indexSize > r.Size() - 8)
+        ThrowInvalidFileStructure();
+    const int64_t edgesEnd = r.Size() - 4 - indexSize;
+    r.Seek(edgesEnd - 4);
+    const int32_t edgesSize = r.ReadInt32();
+    if (edgesSize < 0 || edgesSize % 4 != 0 || edgesSize > edgesEnd - 4)
+        ThrowInvalidFileStructure();
+    r.Seek(edgesEnd - 4 - edgesSize);
+    std::vector<int32_t> edges;
+    edges.reserve(edgesSize / 4);
+    for (int32_t i = 0; i < edgesSize / 4; ++i)
+        edges.push_back(r.ReadInt32());
+    r.Seek(back);
+    return edges;
+}
+
+PageCursor::PageCursor(PageStore &store, int32_t pageNumber)
+    : m_store(store), m_reader(store.Stream(), store.RecordVariant()),
+      m_savedPos(store.Stream().pos()), m_restore(!store.IsComplete())
+{
+    if (pageNumber < 1)
+        ThrowInvalidFileStructure();
+    const int64_t start = store.IsComplete() ? IndexedPage(pageNumber) : WalkToPage(pageNumber);
+    m_reader.Seek(start);
+    const int32_t length = m_reader.ReadInt32();
+    if (length < 4 || length > m_reader.Size() - m_reader.Pos())
+        ThrowInvalidFileStructure();
+    m_pageEnd = m_reader.Pos() + length;
+    m_storedPageNumber = m_reader.ReadInt32();
+    m_reader.SetLimit(m_pageEnd);
+}
+
+PageCursor::~PageCursor()
+{
+    if (m_restore)
+        m_store.Stream().seek(m_savedPos);
+}
+
+int64_t PageCursor::WalkToPage(int32_t pageNumber)
+{
+    if (pageNumber > m_store.PagesWritten())
+        ThrowInvalidFileStructure();
+    int64_t pos = HeaderEnd(m_reader);
+    for (int32_t page = 1; page < pageNumber; ++page) {
+        m_reader.Seek(pos);
+        const int32_t length = m_reader.ReadInt32();
+        if (length < 4)
+            ThrowInvalidFileStructure();
+        pos = m_reader.Pos() + length;
+    }
+    return pos;
+}
+
+int64_t PageCursor::IndexedPage(int32_t pageNumber)
+{
+    const int64_t size = m_reader.Size();
+    m_reader.Seek(size - 4);
+    const int32_t indexSize = m_reader.ReadInt32();
+    if (indexSize < 0 || indexSize % 4 != 0 || indexSize > size - 8 || pageNumber > indexSize / 4)
+        ThrowInvalidFileStructure();
+    m_reader.Seek(size - 8 - indexSize + 4 * int64_t(pageNumber));
+    return m_reader.ReadInt32();
+}
+
+bool PageCursor::AtEnd() const
+{
+    return m_reader.Pos() >= m_pageEnd;
+}
+
+ObjectRecord PageCursor::Next()
+{
+    return ReadObjectRecord(m_reader);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "layout/pagerecords.h"
+#include "layout/storeio.h"
+
+#include <QFile>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The file of formatted pages: a header, one record per page, then the
+// left-edge list and the page index. A formatting run creates and writes it;
+// drawing, find, export and static saving read pages back from it. A static
+// report file is opened as a read-only store of the same layout.
+class PageStore
+{
+public:
+    // A new store file for one formatting run (an existing file is replaced).
+    static std::unique_ptr<PageStore> Create(const QString &path);
+    // An existing complete store (a static report) for reading only. Its
+    // tail is checked here; a broken one raises "KZR-00004: Invalid file structure.".
+    static std::unique_ptr<PageStore> OpenReadOnly(const QString &path);
+    ~PageStore();
+    PageStore(const PageStore &) = delete;
+    PageStore &operator=(const PageStore &) = delete;
+
+    QIODevice &Stream() { return m_file; }
+    QString FileName() const { return m_file.fileName(); }
+    bool IsWritable() const { return m_writable; }
+    // Closes the file and deletes it; failures are ignored.
+    void Remove();
+
+    // Layout of records and the density they were written at, from the header.
+    void SetRecordVariant(StoreVariant variant) { m_variant = variant; }
+    StoreVariant RecordVariant() const { return m_variant; }
+    void SetRecordedDensity(int ppiX, int ppiY);
+    // Scale from the recorded density to the given current one.
+    DensityScale ScaleTo(int currentPpiX, int currentPpiY) const;
+
+    // Writing, in this order: header (by the caller), pages, tail.
+    StoreWriter Writer() { return StoreWriter(m_file); }
+    // Starts the record of a page: remembers its offset in the page index,
+    // writes a length placeholder and the page number. A page still open is ended first.
+    void BeginPage(int32_t pageNumber);
+    // Writes the length of the page begun last; nothing when none is open.
+    void EndPage();
+    bool PageOpen() const { return m_openPageLengthPos >= 0; }
+    // Remembers a left edge unless it is held already (the exporters' column grid).
+    void AddLeftEdge(int32_t left);
+    // Appends the left-edge list and the page index; the store is complete afterwards.
+    void WriteTail();
+    bool IsComplete() const { return m_complete; }
+    int32_t PagesWritten() const { return static_cast<int32_t>(m_pageOffsets.size()); }
+    const std::vector<int32_t> &LeftEdges() const { return m_leftEdges; }
+
+    // Pages of a complete store, from its page index.
+    int32_t IndexedPageCount();
+    // The left-edge list of a complete store.
+    std::vector<int32_t> ReadLeftEdges();
+
+private:
+    PageStore(const QString &path, bool writable);
+    void CheckTail();
+
+    QFile m_file;
+    bool m_writable;
+    bool m_complete = false;
+    StoreVariant m_variant;
+    int m_recordedPpiX = 96;
+    int m_recordedPpiY = 96;
+    std::vector<int32_t> m_pageOffsets;
+    std::vector<int32_t> m_leftEdges;
+    int64_t m_openPageLengthPos = -1;
+};
+
+// Reads the object records of one page. While the store is still being
+// written the page is found by walking from the header and the stream
+// position is restored afterwards; a complete store is read through its
+// page index.
+class PageCursor
+{
+public:
+    PageCursor(PageStore &store, int32_t pageNumber);
+    ~PageCursor();
+    PageCursor(const PageCursor &) = delete;
+    PageCursor &operator=(const PageCursor &) = delete;
+
+    int32_t StoredPageNumber() const { return m_storedPageNumber; }
+    bool AtEnd() const;
+    // The next record, coordinates as stored.
+    ObjectRecord Next();
+    // For objects that read their own record: the reader bounded by the page end.
+    StoreReader &Reader() { return m_reader; }
+    int64_t PageEnd() const { return m_pageEnd; }
+
+private:
+    int64_t WalkToPage(int32_t pageNumber);
+    int64_t IndexedPage(int32_t pageNumber);
+
+    PageStore &m_store;
+    StoreReader m_reader;
+    int64_t m_savedPos;
+    bool m_restore;
+    int64_t m_pageEnd = 0;
+    int32_t m_storedPageNumber = 0;
+};
+
+// Offset of the end of a store's header, read from its block 2 offset and length.
+int64_t HeaderEnd(StoreReader &r);

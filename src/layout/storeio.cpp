@@ -1,0 +1,201 @@
+#include "layout/storeio.h"
+
+#include "platform/errors.h"
+
+#include <QIODevice>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QtEndian>
+#include <cstring>
+
+void ThrowInvalidFileStructure()
+{
+    throw EngineError(KzrText::InvalidFileStructure);
+}
+
+StoreVariant StoreVariant::ForEngineVersion(int major, int mini, int micro, int nano)
+{
+    StoreVariant v;
+    const auto key = std::make_tuple(major, mini, micro, nano);
+    v.HasVisibleByte = key >= std::make_tuple(2, 1, 2, 0);
+    v.WideStrings = major >= 3;
+    v.ColorValues = major >= 3;
+    return v;
+}
+
+namespace {
+QByteArray AnsiCodePageName()
+{
+    const QByteArray named = qgetenv("FOLIOSCOPE_CODEPAGE");
+    return named.isEmpty() ? QByteArray("windows-1252") : named;
+}
+
+[[noreturn]] void ThrowWriteError(const QIODevice &device)
+{
+    QString reason = device.errorString();
+    if (reason.isEmpty())
+        reason = QStringLiteral("write failed");
+    throw EngineError(QStringLiteral("Cannot write the page file: %1").arg(reason));
+}
+} // namespace
+
+QString DecodeAnsi(const QByteArray &bytes)
+{
+    QStringDecoder decoder(AnsiCodePageName().constData());
+    if (!decoder.isValid())
+        decoder = QStringDecoder("windows-1252");
+    return decoder.decode(bytes);
+}
+
+QByteArray EncodeAnsi(const QString &text)
+{
+    QStringEncoder encoder(AnsiCodePageName().constData());
+    if (!encoder.isValid())
+        encoder = QStringEncoder("windows-1252");
+    return encoder.encode(text);
+}
+
+void StoreWriter::WriteBytes(const char *data, int64_t size)
+{
+    if (size > 0 && m_device.write(data, size) != size)
+        ThrowWriteError(m_device);
+}
+
+void StoreWriter::WriteBytes(const QByteArray &bytes)
+{
+    WriteBytes(bytes.constData(), bytes.size());
+}
+
+void StoreWriter::WriteInt32(int32_t value)
+{
+    char buf[4];
+    qToLittleEndian(value, buf);
+    WriteBytes(buf, 4);
+}
+
+void StoreWriter::WriteByte(bool value)
+{
+    const char b = value ? 1 : 0;
+    WriteBytes(&b, 1);
+}
+
+void StoreWriter::WriteFloat(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    WriteInt32(static_cast<int32_t>(bits));
+}
+
+void StoreWriter::WriteString(const QString &text)
+{
+    WriteInt32(static_cast<int32_t>(text.size()));
+    QByteArray units(text.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        qToLittleEndian(text.at(i).unicode(), units.data() + 2 * i);
+    WriteBytes(units);
+}
+
+void StoreWriter::PatchInt32(int64_t pos, int32_t value)
+{
+    const int64_t back = Pos();
+    Seek(pos);
+    WriteInt32(value);
+    Seek(back);
+}
+
+int64_t StoreWriter::Pos() const
+{
+    return m_device.pos();
+}
+
+void StoreWriter::Seek(int64_t pos)
+{
+    if (!m_device.seek(pos))
+        ThrowWriteError(m_device);
+}
+
+StoreReader::StoreReader(QIODevice &device, StoreVariant variant)
+    : m_device(device), m_variant(variant), m_size(device.size()), m_limit(device.size())
+{
+}
+
+void StoreReader::Need(int64_t count) const
+{
+    if (count < 0 || count > m_limit - Pos())
+        ThrowInvalidFileStructure();
+}
+
+void StoreReader::ReadRaw(char *data, int64_t count)
+{
+    Need(count);
+    if (m_device.read(data, count) != count)
+        ThrowInvalidFileStructure();
+}
+
+int32_t StoreReader::ReadInt32()
+{
+    char buf[4];
+    ReadRaw(buf, 4);
+    return qFromLittleEndian<int32_t>(buf);
+}
+
+bool StoreReader::ReadByte()
+{
+    char b;
+    ReadRaw(&b, 1);
+    return b != 0;
+}
+
+float StoreReader::ReadFloat()
+{
+    const uint32_t bits = ReadUInt32();
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+QString StoreReader::ReadString()
+{
+    const int32_t count = ReadInt32();
+    if (!m_variant.WideStrings)
+        return DecodeAnsi(ReadBytes(count));
+    if (count < 0)
+        ThrowInvalidFileStructure();
+    const QByteArray units = ReadBytes(int64_t(count) * 2);
+    QString text(count, Qt::Uninitialized);
+    for (int32_t i = 0; i < count; ++i)
+        text[i] = QChar(qFromLittleEndian<uint16_t>(units.constData() + 2 * i));
+    return text;
+}
+
+QByteArray StoreReader::ReadBytes(int64_t count)
+{
+    Need(count);
+    QByteArray bytes(count, Qt::Uninitialized);
+    ReadRaw(bytes.data(), count);
+    return bytes;
+}
+
+void StoreReader::Skip(int64_t count)
+{
+    Need(count);
+    Seek(Pos() + count);
+}
+
+int64_t StoreReader::Pos() const
+{
+    return m_device.pos();
+}
+
+void StoreReader::Seek(int64_t pos)
+{
+    if (pos < 0 || pos > m_size || !m_device.seek(pos))
+        ThrowInvalidFileStructure();
+}
+
+void StoreReader::SetLimit(int64_t limit)
+{
+    if (limit < 0 || limit > m_size)
+        ThrowInvalidFileStructure();
+    m_limit = limit;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+class QIODevice;
+
+// Which layout the object records of a store follow; chosen by the engine
+// version in the store's header.
+struct StoreVariant
+{
+    bool HasVisibleByte = true; // engines 2.1.2.0 and later
+    bool WideStrings = true;    // engines of major version 3 and later: UTF-16
+    bool ColorValues = true;    // major version 3 and later; older ones carry colour indices
+
+    static StoreVariant Current() { return {}; }
+    static StoreVariant ForEngineVersion(int major, int mini, int micro, int nano);
+};
+
+// Appends the little-endian fields of page stores and static files to a
+// device. Any failed write throws EngineError naming the device's problem.
+class StoreWriter
+{
+public:
+    explicit StoreWriter(QIODevice &device) : m_device(device) {}
+
+    void WriteInt32(int32_t value);
+    void WriteByte(bool value);
+    void WriteFloat(float value);
+    // A 32-bit count of UTF-16 code units, then the code units.
+    void WriteString(const QString &text);
+    void WriteBytes(const QByteArray &bytes);
+    void WriteBytes(const char *data, int64_t size);
+    // Overwrites a 32-bit value at pos and returns to where writing was.
+    void PatchInt32(int64_t pos, int32_t value);
+
+    int64_t Pos() const;
+    void Seek(int64_t pos);
+    QIODevice &Device() { return m_device; }
+
+private:
+    QIODevice &m_device;
+};
+
+// Reads those fields back within [start, limit) of a device. A read that
+// would pass the limit, a negative or impossible length throws
+// "KZR-00004: Invalid file structure.", so a broken file never makes a
+// reader allocate more than the bytes it holds.
+class StoreReader
+{
+public:
+    StoreReader(QIODevice &device, StoreVariant variant);
+
+    int32_t ReadInt32();
+    uint32_t ReadUInt32() { return static_cast<uint32_t>(ReadInt32()); }
+    bool ReadByte();
+    float ReadFloat();
+    QString ReadString();
+    QByteArray ReadBytes(int64_t count);
+    void Skip(int64_t count);
+
+    int64_t Pos() const;
+    // Moves within the device; a position outside [0, Size()] is a broken file.
+    void Seek(int64_t pos);
+    int64_t Size() const { return m_size; }
+    int64_t Remaining() const { return m_limit - Pos(); }
+    // Reads stop at limit from now on (the end of a page record); never beyond the device.
+    void SetLimit(int64_t limit);
+    int64_t Limit() const { return m_limit; }
+
+    const StoreVariant &Variant() const { return m_variant; }
+    void SetVariant(StoreVariant variant) { m_variant = variant; }
+    QIODevice &Device() { return m_device; }
+
+private:
+    void Need(int64_t count) const;
+    void ReadRaw(char *data, int64_t count);
+
+    QIODevice &m_device;
+    StoreVariant m_variant;
+    int64_t m_size;
+    int64_t m_limit;
+};
+
+[[noreturn]] void ThrowInvalidFileStructure();
+
+// Text of 8-bit strings in files of older engines: the system ANSI code page.
+QString DecodeAnsi(const QByteArray &bytes);
+QByteArray EncodeAnsi(const QString &text);

@@ -1,0 +1,310 @@
+#include "platform/memory_recordset.h"
+
+#include <cmath>
+
+namespace {
+
+const QVariant &NullValue()
+{
+    static const QVariant null;
+    return null;
+}
+
+QString NumberText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e15)
+            return QString::number(static_cast<qint64>(number));
+        return QString::number(number, 'g', 15);
+    }
+    case QMetaType::QString:
+        return value.toString();
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace
+
+QString FieldValueText(const QVariant &value, TFieldType type)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        if (type == ftDate)
+            return moment.date().toString(QStringLiteral("yyyy-MM-dd"));
+        if (type == ftTime)
+            return moment.time().toString(QStringLiteral("hh:mm:ss"));
+        if (moment.time() == QTime(0, 0))
+            return moment.date().toString(QStringLiteral("yyyy-MM-dd"));
+        return moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QByteArray:
+        return type == ftMemo || type == ftFmtMemo || type == ftOraClob
+                   ? QString::fromUtf8(value.toByteArray())
+                   : QString::fromLatin1(value.toByteArray());
+    default:
+        break;
+    }
+    if (type == ftBoolean)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return NumberText(value);
+}
+
+class MemoryRecordSet::Field : public RecordField
+{
+public:
+    Field(const MemoryRecordSet &owner, int column) : m_owner(owner), m_column(column) {}
+
+    QString FieldName() const override { return Def().Name; }
+    TFieldType DataType() const override { return Def().DataType; }
+    int Size() const override { return Def().Size; }
+    bool IsNull() const override { return Value().isNull(); }
+    QString AsString() const override { return FieldValueText(Value(), Def().DataType); }
+    QVariant Value() const override { return m_owner.CurrentValue(m_column); }
+    QByteArray BlobBytes() const override
+    {
+        const QVariant &value = m_owner.CurrentValue(m_column);
+        if (value.isNull())
+            return QByteArray();
+        if (value.typeId() == QMetaType::QByteArray)
+            return value.toByteArray();
+        return IsBlobFieldType(Def().DataType) ? value.toString().toUtf8() : QByteArray();
+    }
+
+private:
+    const FieldDef &Def() const { return m_owner.m_defs[m_column]; }
+
+    const MemoryRecordSet &m_owner;
+    int m_column;
+};
+
+MemoryRecordSet::MemoryRecordSet(RecordSetEngine engine) : m_engine(engine)
+{
+}
+
+MemoryRecordSet::~MemoryRecordSet() = default;
+
+void MemoryRecordSet::SetFieldDefs(std::vector<FieldDef> defs)
+{
+    m_defs = std::move(defs);
+    m_columns.assign(m_defs.size(), {});
+    m_filter = AdoFilter();
+    m_sort.clear();
+    m_index.clear();
+    RebuildFields();
+    RebuildView();
+}
+
+void MemoryRecordSet::AddFieldDef(const QString &name, TFieldType type, int size)
+{
+    std::vector<FieldDef> defs = m_defs;
+    defs.push_back({name, type, size});
+    SetFieldDefs(std::move(defs));
+}
+
+void MemoryRecordSet::AppendRow(std::vector<QVariant> values)
+{
+    if (values.size() != m_defs.size())
+        throw RecordSetError(QStringLiteral("A row of %1 values for %2 fields")
+                                 .arg(values.size())
+                                 .arg(m_defs.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        m_columns[i].push_back(std::move(values[i]));
+    if (m_active)
+        RebuildView();
+}
+
+void MemoryRecordSet::ReserveRows(size_t count)
+{
+    for (auto &column : m_columns)
+        column.reserve(count);
+}
+
+void MemoryRecordSet::ClearRows()
+{
+    for (auto &column : m_columns)
+        column.clear();
+    RebuildView();
+}
+
+void MemoryRecordSet::SetQueryFactory(std::function<std::unique_ptr<RecordSet>()> factory)
+{
+    m_queryFactory = std::move(factory);
+}
+
+void MemoryRecordSet::SetActive(bool active)
+{
+    if (active == m_active)
+        return;
+    if (active) {
+        OpenData();
+        m_filter = AdoFilter::Compile(m_filterText, m_defs);
+        m_sort = ParseAdoSort(m_sortText, m_defs);
+        m_index = ParseAdoSort(QString(m_indexFieldNames).replace(u';', u','), m_defs);
+        m_active = true;
+    } else {
+        CloseData();
+        m_active = false;
+    }
+    RebuildView();
+}
+
+void MemoryRecordSet::CheckActive() const
+{
+    if (!m_active)
+        throw RecordSetError(
+            QStringLiteral("Cannot perform this operation on a closed record set"));
+}
+
+void MemoryRecordSet::First()
+{
+    CheckActive();
+    m_position = 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+}
+
+void MemoryRecordSet::Next()
+{
+    CheckActive();
+    if (m_position + 1 < static_cast<int>(m_view.size())) {
+        ++m_position;
+        m_bof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void MemoryRecordSet::Prior()
+{
+    CheckActive();
+    if (m_position > 0) {
+        --m_position;
+        m_eof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+FieldDef MemoryRecordSet::FieldDefAt(int index) const
+{
+    if (index < 0 || index >= FieldDefCount())
+        throw RecordSetError(QStringLiteral("Field index %1 out of range").arg(index));
+    return m_defs[index];
+}
+
+RecordField &MemoryRecordSet::Fields(int index)
+{
+    if (index < 0 || index >= FieldCount())
+        throw RecordSetError(QStringLiteral("Field index %1 out of range").arg(index));
+    return *m_fields[index];
+}
+
+RecordField *MemoryRecordSet::FindField(const QString &name)
+{
+    for (size_t i = 0; i < m_defs.size(); ++i)
+        if (m_defs[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return m_fields[i].get();
+    return nullptr;
+}
+
+// A closed record set keeps the texts as they are and checks them on opening,
+// when its field definitions are known.
+void MemoryRecordSet::SetFilter(const QString &text)
+{
+    if (m_active) {
+        m_filter = AdoFilter::Compile(text, m_defs);
+        m_filterText = text;
+        if (m_filtered)
+            RebuildView();
+    } else {
+        m_filterText = text;
+    }
+}
+
+void MemoryRecordSet::SetFiltered(bool filtered)
+{
+    if (filtered == m_filtered)
+        return;
+    m_filtered = filtered;
+    RebuildView();
+}
+
+void MemoryRecordSet::SetSort(const QString &text)
+{
+    if (m_active)
+        m_sort = ParseAdoSort(text, m_defs);
+    m_sortText = text;
+    RebuildView();
+}
+
+void MemoryRecordSet::SetIndexFieldNames(const QString &names)
+{
+    if (m_active)
+        m_index = ParseAdoSort(QString(names).replace(u';', u','), m_defs);
+    m_indexFieldNames = names;
+    RebuildView();
+}
+
+RecordSetParam &MemoryRecordSet::Param(int index)
+{
+    if (index < 0 || index >= ParamCount())
+        throw RecordSetError(QStringLiteral("Parameter index %1 out of range").arg(index));
+    return m_params[index];
+}
+
+void MemoryRecordSet::RemoveParam(int index)
+{
+    if (index < 0 || index >= ParamCount())
+        throw RecordSetError(QStringLiteral("Parameter index %1 out of range").arg(index));
+    m_params.erase(m_params.begin() + index);
+}
+
+std::unique_ptr<RecordSet> MemoryRecordSet::NewQuery() const
+{
+    if (!m_queryFactory)
+        throw RecordSetError(QStringLiteral("This record set cannot run queries"));
+    return m_queryFactory();
+}
+
+const QVariant &MemoryRecordSet::CurrentValue(int column) const
+{
+    if (!m_active || m_view.empty() || column < 0 || column >= static_cast<int>(m_columns.size()))
+        return NullValue();
+    return m_columns[column][m_view[m_position]];
+}
+
+void MemoryRecordSet::RebuildFields()
+{
+    m_fields.clear();
+    for (size_t i = 0; i < m_defs.size(); ++i)
+        m_fields.push_back(std::make_unique<Field>(*this, static_cast<int>(i)));
+}
+
+void MemoryRecordSet::RebuildView()
+{
+    m_view.clear();
+    if (m_active) {
+        const size_t rows = RowCount();
+        m_view.reserve(rows);
+        for (size_t row = 0; row < rows; ++row)
+            if (!m_filtered || m_filter.Matches(m_columns, row))
+                m_view.push_back(static_cast<int>(row));
+        SortRows(m_view, m_columns, m_sort.empty() ? m_index : m_sort, m_defs);
+    }
+    m_position = 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "platform/ado_filter.h"
+#include "platform/recordset.h"
+
+#include <functional>
+
+// A client-side record set over rows held in memory. Tests fill it directly;
+// the database engines fill it when they open (override OpenData). Filtering
+// and sorting run here, over the held rows.
+class MemoryRecordSet : public RecordSet
+{
+public:
+    explicit MemoryRecordSet(RecordSetEngine engine = RecordSetEngine::ADO);
+    ~MemoryRecordSet() override;
+
+    // --- filling ---
+    // Replaces the field definitions and drops every row.
+    void SetFieldDefs(std::vector<FieldDef> defs);
+    void AddFieldDef(const QString &name, TFieldType type, int size = 0);
+    // One value per field definition, in their order; a null QVariant is NULL.
+    void AppendRow(std::vector<QVariant> values);
+    void ReserveRows(size_t count);
+    void ClearRows();
+    size_t RowCount() const { return m_columns.empty() ? 0 : m_columns.front().size(); }
+    // Makes NewQuery hand out the factory's record sets.
+    void SetQueryFactory(std::function<std::unique_ptr<RecordSet>()> factory);
+    void SetDatabaseIsSQLBased(bool sqlBased) { m_sqlBased = sqlBased; }
+
+    // --- RecordSet ---
+    RecordSetEngine Engine() const override { return m_engine; }
+    bool DatabaseIsSQLBased() const override { return m_sqlBased; }
+    bool Active() const override { return m_active; }
+    void SetActive(bool active) override;
+    int CommandTimeout() const override { return m_commandTimeout; }
+    void SetCommandTimeout(int seconds) override { m_commandTimeout = seconds; }
+    bool ReadOnly() const override { return m_readOnly; }
+    void SetReadOnly(bool readOnly) override { m_readOnly = readOnly; }
+    CommandType GetCommandType() const override { return m_commandType; }
+    void SetCommandType(CommandType type) override { m_commandType = type; }
+
+    void First() override;
+    void Next() override;
+    void Prior() override;
+    bool Eof() const override { return m_eof; }
+    bool Bof() const override { return m_bof; }
+    bool IsEmpty() const override { return m_view.empty(); }
+    int RecordCount() const override { return static_cast<int>(m_view.size()); }
+    int RecNo() const override { return m_view.empty() ? 0 : m_position + 1; }
+
+    int FieldDefCount() const override { return static_cast<int>(m_defs.size()); }
+    FieldDef FieldDefAt(int index) const override;
+    int FieldCount() const override { return static_cast<int>(m_fields.size()); }
+    RecordField &Fields(int index) override;
+    RecordField *FindField(const QString &name) override;
+
+    QString Filter() const override { return m_filterText; }
+    void SetFilter(const QString &text) override;
+    bool Filtered() const override { return m_filtered; }
+    void SetFiltered(bool filtered) override;
+    QString Sort() const override { return m_sortText; }
+    void SetSort(const QString &text) override;
+    QString IndexFieldNames() const override { return m_indexFieldNames; }
+    void SetIndexFieldNames(const QString &names) override;
+
+    QString SQL() const override { return m_sql; }
+    void SetSQL(const QString &text) override { m_sql = text; }
+    int ParamCount() const override { return static_cast<int>(m_params.size()); }
+    RecordSetParam &Param(int index) override;
+    void RemoveParam(int index) override;
+    void AddParam(RecordSetParam param) { m_params.push_back(std::move(param)); }
+
+    std::unique_ptr<RecordSet> NewQuery() const override;
+
+    // The value of a field in the current record; null when there is none.
+    const QVariant &CurrentValue(int column) const;
+
+protected:
+    // Called on opening, before the field definitions are refreshed and the
+    // records are ordered; engines fetch their rows here.
+    virtual void OpenData() {}
+    virtual void CloseData() {}
+
+private:
+    class Field;
+
+    void RebuildFields();
+    void RebuildView();
+    void CheckActive() const;
+
+    RecordSetEngine m_engine;
+    bool m_sqlBased = false;
+    bool m_active = false;
+    int m_commandTimeout = 30;
+    bool m_readOnly = false;
+    CommandType m_commandType = CommandType::Text;
+
+    std::vector<FieldDef> m_defs;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    ColumnStore m_columns;
+
+    QString m_filterText;
+    AdoFilter m_filter;
+    bool m_filtered = false;
+    QString m_sortText;
+    std::vector<SortColumn> m_sort;
+    QString m_indexFieldNames;
+    std::vector<SortColumn> m_index;
+
+    std::vector<int> m_view; // visible rows in their order
+    int m_position = 0;
+    bool m_eof = true;
+    bool m_bof = true;
+
+    QString m_sql;
+    std::vector<RecordSetParam> m_params;
+    std::function<std::unique_ptr<RecordSet>()> m_queryFactory;
+};
+
+// The text of a field value as record sets give it (see RecordField::AsString).
+QString FieldValueText(const QVariant &value, TFieldType type);

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "platform/errors.h"
+#include "platform/fieldtypes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+// Raised by a record set's engine (bad filter or sort text, bad SQL, failed
+// open, unknown field). Callers wrap message() in their own fixed texts.
+class RecordSetError : public FscError
+{
+public:
+    using FscError::FscError;
+};
+
+// Which engine stands behind a record set; the sort step and the one-value
+// query choose their handling by it.
+enum class RecordSetEngine
+{
+    ADO,
+    InterBase,
+    BDETable,
+    BDEQuery
+};
+
+// How an ADO record set reads its command text.
+enum class CommandType
+{
+    Text,
+    Table
+};
+
+struct FieldDef
+{
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    int Size = 0;
+};
+
+// A field of the current record. The object stays valid while its record set
+// lives; its value follows the cursor.
+class RecordField
+{
+public:
+    virtual ~RecordField() = default;
+
+    virtual QString FieldName() const = 0;
+    virtual TFieldType DataType() const = 0;
+    virtual int Size() const = 0;
+    virtual bool IsNull() const = 0;
+    // The value as text: numbers with "." as decimal separator, dates as
+    // "yyyy-mm-dd", times as "hh:nn:ss", booleans as "True"/"False"; empty for null.
+    virtual QString AsString() const = 0;
+    // The raw value; a null QVariant for a null field.
+    virtual QVariant Value() const = 0;
+    // Content of a blob or graphic field (a picture's file bytes); empty for others.
+    virtual QByteArray BlobBytes() const = 0;
+};
+
+// A query parameter. The ADO kind may carry several parameters of one name;
+// the other kinds are looked up with ParamByName.
+struct RecordSetParam
+{
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    QVariant Value; // null QVariant: the parameter is null
+
+    bool IsNull() const { return Value.isNull(); }
+    QString AsString() const { return Value.isNull() ? QString() : Value.toString(); }
+    void SetAsString(const QString &text) { Value = text; }
+    void Clear() { Value = QVariant(); }
+};
+
+// What the report needs of a record set of any engine. Errors of the engine
+// are thrown as RecordSetError.
+class RecordSet
+{
+public:
+    virtual ~RecordSet() = default;
+
+    virtual RecordSetEngine Engine() const = 0;
+    bool IsTable() const { return Engine() == RecordSetEngine::BDETable; }
+    // A BDE record set on a server database: its record count is not known
+    // before the end is reached.
+    virtual bool DatabaseIsSQLBased() const { return false; }
+
+    // Opening. Open refreshes the field definitions first.
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+    virtual bool Active() const = 0;
+    virtual void SetActive(bool active) = 0;
+
+    // ADO command settings: no time-out (0), read-only locking, text or table.
+    virtual int CommandTimeout() const = 0;
+    virtual void SetCommandTimeout(int seconds) = 0;
+    virtual bool ReadOnly() const = 0;
+    virtual void SetReadOnly(bool readOnly) = 0;
+    virtual CommandType GetCommandType() const = 0;
+    virtual void SetCommandType(CommandType type) = 0;
+
+    // Cursor over the visible (filtered, sorted) records.
+    virtual void First() = 0;
+    virtual void Next() = 0;
+    virtual void Prior() = 0;
+    virtual bool Eof() const = 0;
+    virtual bool Bof() const = 0;
+    virtual bool IsEmpty() const = 0;
+    virtual int RecordCount() const = 0;
+    // 1-based position of the current record, 0 when there is none.
+    virtual int RecNo() const = 0;
+
+    // Fields. FieldDefs and Fields share one order; Fields(0) is the one
+    // column of a one-value query.
+    virtual int FieldDefCount() const = 0;
+    virtual FieldDef FieldDefAt(int index) const = 0;
+    virtual int FieldCount() const = 0;
+    virtual RecordField &Fields(int index) = 0;
+    // Case-insensitive lookup; FindField gives nullptr, FieldByName throws.
+    virtual RecordField *FindField(const QString &name) = 0;
+    RecordField &FieldByName(const QString &name);
+
+    // Filtering in the ADO filter syntax. On an open record set SetFilter
+    // checks the text at once and throws on a text it cannot parse, keeping
+    // the previous filter; a closed one checks it when it opens.
+    virtual QString Filter() const = 0;
+    virtual void SetFilter(const QString &text) = 0;
+    virtual bool Filtered() const = 0;
+    virtual void SetFiltered(bool filtered) = 0;
+
+    // Ordering: the ADO sort text ("Name DESC, Id"), and the index field
+    // names of a table ("Name;Id"). Bad text throws and keeps the old order,
+    // checked as the filter is.
+    virtual QString Sort() const = 0;
+    virtual void SetSort(const QString &text) = 0;
+    virtual QString IndexFieldNames() const = 0;
+    virtual void SetIndexFieldNames(const QString &names) = 0;
+
+    // The SQL text (query lines or ADO command text) and its parameters.
+    virtual QString SQL() const = 0;
+    virtual void SetSQL(const QString &text) = 0;
+    virtual int ParamCount() const = 0;
+    virtual RecordSetParam &Param(int index) = 0;
+    virtual void RemoveParam(int index) = 0;
+    // First parameter of that name; nullptr when none.
+    RecordSetParam *FindParam(const QString &name, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
+    // As FindParam, but an unknown name throws.
+    RecordSetParam &ParamByName(const QString &name);
+
+    // A new, closed record set of the same engine on the same connection for
+    // a one-value query; the caller sets SQL, opens and frees it.
+    virtual std::unique_ptr<RecordSet> NewQuery() const = 0;
+};

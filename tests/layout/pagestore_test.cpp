@@ -1,0 +1,363 @@
+// Page store layout: object records, page records, the tail, and reading
+// pages back while the store is written and once it is complete.
+#include "layout/pagestore.h"
+#include "layout/staticheader.h"
+#include "platform/errors.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+ObjectRecord TextRecord(int32_t kind, const QString &text)
+{
+    ObjectRecord r;
+    r.Kind = kind;
+    r.Common = {{10, 110, 20, 40}, 15, 0, 2, 1, QStringLiteral("http://x"), 0x00FFEE, 0x0000FF};
+    r.Text.Text = text;
+    if (!text.isEmpty())
+        r.Text = {text, 10, 1 | 8, 1, QStringLiteral("Arial"), 90, 2, 1, 2, true, 0x123456};
+    return r;
+}
+
+QImage Checkerboard()
+{
+    QImage image(5, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            image.setPixel(x, y, (x + y) % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    return image;
+}
+
+std::vector<ObjectRecord> SampleRecords()
+{
+    std::vector<ObjectRecord> records;
+    ObjectRecord band;
+    band.Kind = 4;
+    band.Common.Rect = {53, 741, 53, 70};
+    records.push_back(band);
+    records.push_back(TextRecord(RecordKind::Text, QStringLiteral("Grüße\tand tab")));
+    records.push_back(TextRecord(201, QString()));
+    ObjectRecord shape;
+    shape.Kind = 206;
+    shape.Shape = {{1, 2, 3, 4}, 1, 3, 14, 5, 7, 2, QStringLiteral("a"), NoColorValue, 0xFF};
+    records.push_back(shape);
+    ObjectRecord box;
+    box.Kind = RecordKind::CheckBox;
+    box.CheckBox = {true, false, 0xABCDEF};
+    records.push_back(box);
+    ObjectRecord picture;
+    picture.Kind = RecordKind::Picture;
+    picture.Picture = {true, false, true, false, Checkerboard()};
+    records.push_back(picture);
+    ObjectRecord emptyPicture;
+    emptyPicture.Kind = 204;
+    emptyPicture.Picture.Center = true;
+    records.push_back(emptyPicture);
+    ObjectRecord hidden;
+    hidden.Kind = 100;
+    hidden.Visible = false;
+    records.push_back(hidden);
+    return records;
+}
+
+void WriteHeader(PageStore &store)
+{
+    StaticHeader header;
+    header.EngineVersion = QStringLiteral("3.0.0.6");
+    header.Write(store.Stream());
+}
+
+std::vector<ObjectRecord> ReadPage(PageStore &store, int page)
+{
+    PageCursor cursor(store, page);
+    std::vector<ObjectRecord> records;
+    while (!cursor.AtEnd())
+        records.push_back(cursor.Next());
+    return records;
+}
+
+class PageStoreTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString Path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(PageStoreTest, RecordsOfEveryKindReadBackIdentical)
+{
+    auto store = PageStore::Create(Path("s.tmp"));
+    WriteHeader(*store);
+    const auto records = SampleRecords();
+    store->BeginPage(1);
+    StoreWriter w = store->Writer();
+    for (const auto &r : records)
+        WriteObjectRecord(w, r);
+    store->BeginPage(2);
+    store->WriteTail();
+
+    const auto back = ReadPage(*store, 1);
+    ASSERT_EQ(back.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(back[i], records[i]) << "record " << i << " kind " << records[i].Kind;
+    EXPECT_TRUE(ReadPage(*store, 2).empty());
+}
+
+TEST_F(PageStoreTest, SmallestRecordsAndTailHaveTheirFixedSizes)
+{
+    auto store = PageStore::Create(Path("s.tmp"));
+    WriteHeader(*store);
+    const int64_t headerEnd = store->Stream().size();
+    store->BeginPage(1);
+    ObjectRecord hidden;
+    hidden.Visible = false;
+    StoreWriter w = store->Writer();
+    WriteObjectRecord(w, hidden);
+    EXPECT_EQ(store->Stream().size() - headerEnd, 8 + 5) << "an invisible object costs five bytes";
+    store->EndPage();
+    store->WriteTail();
+
+    QIODevice &s = store->Stream();
+    s.seek(headerEnd);
+    const QByteArray all = s.readAll();
+    // page record: length 9 (number + 5 bytes), page 1; left edges: none; index: offset, 4
+    ASSERT_EQ(all.size(), 8 + 5 + 4 + 8);
+    EXPECT_EQ(qFromLittleEndian<int32_t>(all.constData()), 4 + 5);
+    EXPECT_EQ(qFromLittleEndian<int32_t>(all.constData() + 13), 0);
+    EXPECT_EQ(qFromLittleEndian<int32_t>(all.constData() + 17), headerEnd);
+    EXPECT_EQ(qFromLittleEndian<int32_t>(all.constData() + 21), 4);
+}
+
+TEST_F(PageStoreTest, EmptyPageHasLengthFour)
+{
+    auto store = PageStore::Create(Path("s.tmp"));
+    WriteHeader(*store);
+    const int64_t headerEnd = store->Stream().size();
+    store->BeginPage(1);
+    store->EndPage();
+    store->Stream().seek(headerEnd);
+    EXPECT_EQ(qFromLittleEndian<int32_t>(store->Stream().read(4).constData()), 4);
+}
+
+TEST_F(PageStoreTest, PagesAreFoundWhileWritingAndKeepTheWritePosition)
+{
+    auto store = PageStore::Create(Path("s.tmp"));
+    WriteHeader(*store);
+    StoreWriter w = store->Writer();
+    for (int page = 1; page <= 3; ++page) {
+        store->BeginPage(page);
+        WriteObjectRecord(w, TextRecord(RecordKind::Text, QString::number(page)));
+        store->EndPage();
+    }
+    const int64_t writePos = store->Stream().pos();
+    for (int page = 1; page <= 3; ++page) {
+        PageCursor cursor(*store, page);
+        EXPECT_EQ(cursor.StoredPageNumber(), page);
+        EXPECT_EQ(cursor.Next().Text.Text, QString::number(page));
+        EXPECT_TRUE(cursor.AtEnd());
+    }
+    EXPECT_EQ(store->Stream().pos(), writePos);
+    store->WriteTail();
+    EXPECT_EQ(store->IndexedPageCount(), 3);
+    EXPECT_EQ(ReadPage(*store, 3).at(0).Text.Text, QStringLiteral("3"));
+}
+
+TEST_F(PageStoreTest, LeftEdgesKeepFirstMetOrderWithoutRepeats)
+{
+    auto store = PageStore::Create(Path("s.tmp"));
+    WriteHeader(*store);
+    store->BeginPage(1);
+    for (int left : {30, 10, 30, 20, 10})
+        store->AddLeftEdge(left);
+    store->WriteTail();
+    auto reopened = PageStore::OpenReadOnly(Path("s.tmp"));
+    EXPECT_EQ(reopened->ReadLeftEdges(), (std::vector<int32_t>{30, 10, 20}));
+    EXPECT_EQ(reopened->IndexedPageCount(), 1);
+}
+
+TEST_F(PageStoreTest, RemoveDeletesTheFile)
+{
+    auto store = PageStore::Create(Path("s.tmp"));
+    store->Remove();
+    EXPECT_FALSE(QFile::exists(Path("s.tmp")));
+}
+
+TEST(DensityScale, RescalesStoredCoordinatesToTheCurrentScreen)
+{
+    const DensityScale scale = DensityScale::Between(120, 120, 96, 96);
+    EXPECT_EQ(scale.X(150), 120);
+    EXPECT_EQ(scale.Y(-150), -120);
+    const RecordRect r = RecordRect{150, 300, 15, 25}.Scaled(DensityScale::Between(96, 72, 96, 96));
+    EXPECT_EQ(r, (RecordRect{150, 300, 20, 33}));
+}
+
+TEST(RecordVariants, OlderStoresCarryColourIndicesAndNarrowStrings)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    StoreWriter w(buffer);
+    w.WriteInt32(101); // text kind, no visible byte before 2.1.2.0
+    for (int v : {1, 2, 3, 4})
+        w.WriteInt32(v);
+    w.WriteInt32(10); // brush index: entry 9, red
+    w.WriteInt32(15); // frame
+    w.WriteInt32(4);  // pen index: navy
+    w.WriteInt32(0);
+    w.WriteInt32(1);
+    w.WriteInt32(0);
+    w.WriteInt32(3);
+    w.WriteBytes("\xE9t\xE9", 3); // hyperlink, 8-bit
+    w.WriteInt32(2);
+    w.WriteBytes("ok", 2); // text
+    w.WriteInt32(12);      // font colour index: blue
+    for (int v : {8, 0, 1})
+        w.WriteInt32(v);
+    w.WriteInt32(5);
+    w.WriteBytes("Arial", 5);
+    for (int v : {0, 2, 0, 0})
+        w.WriteInt32(v);
+    w.WriteByte(false);
+
+    StoreReader r(buffer, StoreVariant::ForEngineVersion(2, 1, 1, 9));
+    r.Seek(0);
+    const ObjectRecord rec = ReadObjectRecord(r);
+    EXPECT_TRUE(rec.Visible);
+    EXPECT_EQ(rec.Common.Rect, (RecordRect{1, 2, 3, 4}));
+    EXPECT_EQ(rec.Common.BackgroundColor, 0x0000FFu);
+    EXPECT_EQ(rec.Common.LineColor, 0x800000u);
+    EXPECT_EQ(rec.Common.HyperLink, QStringLiteral("été"));
+    EXPECT_EQ(rec.Text.Text, QStringLiteral("ok"));
+    EXPECT_EQ(rec.Text.ForegroundColor, 0xFF0000u);
+    EXPECT_EQ(rec.Text.FontName, QStringLiteral("Arial"));
+    EXPECT_EQ(r.Pos(), bytes.size());
+}
+
+// Hostile stores: every fault is "Invalid file structure" and nothing is
+// allocated beyond what the file holds.
+TEST(BrokenRecords, AreRejected)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(StoreWriter &)> write;
+    };
+    const Case cases[] = {
+        {"unknown kind", [](StoreWriter &w) { w.WriteInt32(102), w.WriteByte(true); }},
+        {"truncated common part",
+         [](StoreWriter &w) { w.WriteInt32(4), w.WriteByte(true), w.WriteInt32(1); }},
+        {"huge string length",
+         [](StoreWriter &w) {
+             w.WriteInt32(100), w.WriteByte(true);
+             for (int i = 0; i < 8; ++i)
+                 w.WriteInt32(0);
+             w.WriteInt32(0x7FFFFFFF);
+         }},
+        {"negative string length",
+         [](StoreWriter &w) {
+             w.WriteInt32(100), w.WriteByte(true);
+             for (int i = 0; i < 8; ++i)
+                 w.WriteInt32(0);
+             w.WriteInt32(-5);
+         }},
+        {"bitmap larger than the record",
+         [](StoreWriter &w) {
+             w.WriteInt32(104), w.WriteByte(true);
+             WriteCommonPart(w, {});
+             for (int i = 0; i < 4; ++i)
+                 w.WriteByte(false);
+             w.WriteInt32(1), w.WriteInt32(0);
+             w.WriteBytes("BM\xFF\xFF\xFF\x7F", 6);
+         }},
+        {"bitmap header promising more pixels than bytes",
+         [](StoreWriter &w) {
+             w.WriteInt32(104), w.WriteByte(true);
+             WriteCommonPart(w, {});
+             for (int i = 0; i < 4; ++i)
+                 w.WriteByte(false);
+             w.WriteInt32(1), w.WriteInt32(0);
+             QByteArray bmp(54, '\0');
+             bmp[0] = 'B', bmp[1] = 'M';
+             qToLittleEndian<uint32_t>(54, bmp.data() + 2);
+             qToLittleEndian<uint32_t>(40, bmp.data() + 14);
+             qToLittleEndian<int32_t>(30000, bmp.data() + 18);
+             qToLittleEndian<int32_t>(30000, bmp.data() + 22);
+             qToLittleEndian<uint16_t>(24, bmp.data() + 28);
+             w.WriteBytes(bmp);
+         }},
+    };
+    for (const Case &c : cases) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadWrite);
+        StoreWriter w(buffer);
+        c.write(w);
+        StoreReader r(buffer, StoreVariant::Current());
+        r.Seek(0);
+        try {
+            ReadObjectRecord(r);
+            ADD_FAILURE() << c.name << " was accepted";
+        } catch (const EngineError &e) {
+            EXPECT_EQ(e.message(), KzrText::InvalidFileStructure) << c.name;
+        }
+    }
+}
+
+TEST_F(PageStoreTest, BrokenTailsAndPageRecordsAreRejected)
+{
+    auto store = PageStore::Create(Path("good.stt"));
+    WriteHeader(*store);
+    store->BeginPage(1);
+    StoreWriter w = store->Writer();
+    WriteObjectRecord(w, TextRecord(101, QStringLiteral("x")));
+    store->WriteTail();
+    store->Stream().seek(0);
+    const QByteArray good = store->Stream().readAll();
+    store.reset();
+
+    auto patched = [&](int64_t fromEnd, int32_t value) {
+        QByteArray b = good;
+        qToLittleEndian(value, b.data() + b.size() - fromEnd);
+        return b;
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const int32_t pageOffset = qFromLittleEndian<int32_t>(good.constData() + good.size() - 8);
+    QByteArray badPageLength = good;
+    qToLittleEndian<int32_t>(0x7FFFFFF0, badPageLength.data() + pageOffset);
+    QByteArray negativePageLength = good;
+    qToLittleEndian<int32_t>(-8, negativePageLength.data() + pageOffset);
+    const Case cases[] = {
+        {"truncated", good.left(good.size() - 3)},
+        {"index size not a multiple of four", patched(4, 5)},
+        {"negative index size", patched(4, -4)},
+        {"index larger than the file", patched(4, 0x40000000)},
+        {"page offset outside the file", patched(8, 0x7FFFFF00)},
+        {"page offset inside the header", patched(8, 2)},
+        {"negative left edge count", patched(12, -4)},
+        {"page length beyond the file", badPageLength},
+        {"negative page length", negativePageLength},
+        {"empty", QByteArray()},
+    };
+    for (const Case &c : cases) {
+        QFile f(Path("bad.stt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        try {
+            auto s = PageStore::OpenReadOnly(Path("bad.stt"));
+            for (int page = 1; page <= s->IndexedPageCount(); ++page)
+                ReadPage(*s, page);
+            ADD_FAILURE() << c.name << " was accepted";
+        } catch (const EngineError &e) {
+            EXPECT_EQ(e.message(), KzrText::InvalidFileStructure) << c.name;
+        }
+    }
+}
+
+} // namespace

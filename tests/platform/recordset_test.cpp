@@ -1,0 +1,270 @@
+#include "platform/memory_recordset.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Five people with a text, an integer, a float, a date and a boolean column;
+// Eve's salary and birth date are NULL.
+std::unique_ptr<MemoryRecordSet> People(RecordSetEngine engine = RecordSetEngine::ADO)
+{
+    auto set = std::make_unique<MemoryRecordSet>(engine);
+    set->SetFieldDefs({{"Name", ftString, 20},
+                       {"Age", ftInteger, 4},
+                       {"Salary", ftFloat, 8},
+                       {"Born", ftDate, 8},
+                       {"Active", ftBoolean, 2}});
+    set->AppendRow({"Anna", 34, 2500.5, QDate(1990, 3, 1), true});
+    set->AppendRow({"bob", 25, 1800.0, QDate(1999, 7, 15), false});
+    set->AppendRow({"Carl O'Neil", 41, 3100.25, QDate(1983, 1, 20), true});
+    set->AppendRow({"Dora", 25, 2200.0, QDate(1999, 2, 1), true});
+    set->AppendRow({"Eve", 52, QVariant(), QVariant(), false});
+    set->Open();
+    return set;
+}
+
+QStringList Names(RecordSet &set)
+{
+    QStringList names;
+    for (set.First(); !set.Eof(); set.Next())
+        names << set.FieldByName("name").AsString();
+    return names;
+}
+
+TEST(MemoryRecordSetTest, CursorWalksRecordsAndStopsAtTheEnds)
+{
+    auto set = People();
+    EXPECT_EQ(set->RecordCount(), 5);
+    set->First();
+    EXPECT_TRUE(set->Bof());
+    EXPECT_FALSE(set->Eof());
+    EXPECT_EQ(set->RecNo(), 1);
+    for (int i = 0; i < 4; ++i)
+        set->Next();
+    EXPECT_FALSE(set->Eof());
+    EXPECT_EQ(set->Fields(0).AsString(), "Eve");
+    set->Next();
+    EXPECT_TRUE(set->Eof());
+    EXPECT_EQ(set->Fields(0).AsString(), "Eve") << "Eof stays on the last record";
+    set->Prior();
+    EXPECT_FALSE(set->Eof());
+    EXPECT_EQ(set->Fields(0).AsString(), "Dora");
+}
+
+TEST(MemoryRecordSetTest, EmptyAndClosedRecordSets)
+{
+    MemoryRecordSet set;
+    set.SetFieldDefs({{"A", ftString, 10}});
+    EXPECT_THROW(set.First(), RecordSetError);
+    set.Open();
+    set.First();
+    EXPECT_TRUE(set.IsEmpty());
+    EXPECT_TRUE(set.Eof());
+    EXPECT_TRUE(set.Fields(0).IsNull());
+    EXPECT_EQ(set.RecNo(), 0);
+}
+
+TEST(MemoryRecordSetTest, FieldsAreFoundWithoutCaseAndGiveTheirText)
+{
+    auto set = People();
+    set->First();
+    EXPECT_EQ(set->FieldByName("AGE").DataType(), ftInteger);
+    EXPECT_EQ(set->FieldByName("Salary").AsString(), "2500.5");
+    EXPECT_EQ(set->FieldByName("Born").AsString(), "1990-03-01");
+    EXPECT_EQ(set->FieldByName("Active").AsString(), "True");
+    EXPECT_EQ(set->FindField("nope"), nullptr);
+    EXPECT_THROW(set->FieldByName("nope"), RecordSetError);
+    EXPECT_EQ(set->FieldDefAt(0).Size, 20);
+    for (int i = 0; i < 4; ++i)
+        set->Next();
+    EXPECT_TRUE(set->FieldByName("Salary").IsNull());
+    EXPECT_EQ(set->FieldByName("Salary").AsString(), "");
+}
+
+TEST(MemoryRecordSetTest, ValueTexts)
+{
+    struct Case
+    {
+        QVariant value;
+        TFieldType type;
+        QString expected;
+    };
+    const Case cases[] = {
+        {3.0, ftFloat, "3"},
+        {0.1, ftFloat, "0.1"},
+        {-12.75, ftCurrency, "-12.75"},
+        {qlonglong(5000000000), ftLargeint, "5000000000"},
+        {QString("12.50"), ftFMTBcd, "12.50"},
+        {QDateTime(QDate(2012, 3, 5), QTime(14, 30)), ftDateTime, "2012-03-05 14:30:00"},
+        {QDateTime(QDate(2012, 3, 5), QTime(0, 0)), ftDateTime, "2012-03-05"},
+        {QTime(8, 5, 9), ftTime, "08:05:09"},
+        {1, ftBoolean, "True"},
+        {QByteArray("memo \xc3\xa9"), ftMemo, QString::fromUtf8("memo \xc3\xa9")},
+        {QString("kept  "), ftString, "kept  "},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FieldValueText(c.value, c.type), c.expected) << c.value.toString().toStdString();
+}
+
+TEST(MemoryRecordSetTest, FilterSyntax)
+{
+    struct Case
+    {
+        const char *filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"Age = 25", {"bob", "Dora"}},
+        {"Age <> 25", {"Anna", "Carl O'Neil", "Eve"}},
+        {"Age > 34", {"Carl O'Neil", "Eve"}},
+        {"Age >= 34", {"Anna", "Carl O'Neil", "Eve"}},
+        {"Age < 30", {"bob", "Dora"}},
+        {"Age <= 34", {"Anna", "bob", "Dora"}},
+        {"Salary > 2200.0", {"Anna", "Carl O'Neil"}},
+        {"Salary < -1", {}},
+        {"Name = 'BOB'", {"bob"}},
+        {"Name = \"anna\"", {"Anna"}},
+        {"Name = 'Carl O''Neil'", {"Carl O'Neil"}},
+        {"Name > 'c'", {"Carl O'Neil", "Dora", "Eve"}},
+        {"Name LIKE 'd*'", {"Dora"}},
+        {"Name like '%o%'", {"bob", "Carl O'Neil", "Dora"}},
+        {"Name LIKE '*e'", {"Eve"}},
+        {"Name LIKE 'a.n*'", {}},
+        {"Age = 25 AND Salary > 2000", {"Dora"}},
+        {"Age = 25 OR Age = 52", {"bob", "Dora", "Eve"}},
+        {"Age = 41 OR Age = 25 AND Name = 'Dora'", {"Carl O'Neil", "Dora"}},
+        {"(Age = 41 OR Age = 25) AND Active = True", {"Carl O'Neil", "Dora"}},
+        {"((Age = 52))", {"Eve"}},
+        {"Born >= #1999-01-01#", {"bob", "Dora"}},
+        {"Born < #7/15/1999#", {"Anna", "Carl O'Neil", "Dora"}},
+        {"Born = #1999-07-15 00:00:00#", {"bob"}},
+        {"Salary = NULL", {"Eve"}},
+        {"Salary <> null", {"Anna", "bob", "Carl O'Neil", "Dora"}},
+        {"Salary < 99999", {"Anna", "bob", "Carl O'Neil", "Dora"}},
+        {"[Age] = '25'", {"bob", "Dora"}},
+        {"Active = False", {"bob", "Eve"}},
+        {"  ", {"Anna", "bob", "Carl O'Neil", "Dora", "Eve"}},
+    };
+    auto set = People();
+    for (const Case &c : cases) {
+        set->SetFiltered(false);
+        set->SetFilter(c.filter);
+        set->SetFiltered(true);
+        EXPECT_EQ(Names(*set), c.expected) << c.filter;
+        EXPECT_EQ(set->RecordCount(), c.expected.size()) << c.filter;
+    }
+}
+
+TEST(MemoryRecordSetTest, BadFilterTextThrowsAndKeepsThePreviousFilter)
+{
+    const char *bad[] = {
+        "Age",         "Age =",        "Age = 25 AND",        "(Age = 25",           "Age = 25)",
+        "Nope = 1",    "Age = 'many'", "Born = #not a date#", "Born = #1999-01-01",  "Name = 'open",
+        "Name LIKE 5", "Age > NULL",   "Age == 25",           "Age = 25 Name = 'x'", "Age ! 25",
+    };
+    auto set = People();
+    set->SetFilter("Age = 25");
+    set->SetFiltered(true);
+    for (const char *text : bad) {
+        EXPECT_THROW(set->SetFilter(text), RecordSetError) << text;
+        EXPECT_EQ(set->Filter(), "Age = 25") << text;
+        EXPECT_EQ(Names(*set), QStringList({"bob", "Dora"})) << text;
+    }
+}
+
+TEST(MemoryRecordSetTest, FilterSetBeforeOpeningIsCheckedOnOpen)
+{
+    MemoryRecordSet set;
+    set.SetFilter("Missing = 1");
+    set.SetFiltered(true);
+    set.SetFieldDefs({{"A", ftInteger, 4}});
+    EXPECT_THROW(set.Open(), RecordSetError);
+    EXPECT_FALSE(set.Active());
+    set.SetFilter("A > 1");
+    set.AppendRow({1});
+    set.AppendRow({2});
+    set.Open();
+    EXPECT_EQ(set.RecordCount(), 1);
+    set.SetFiltered(false);
+    EXPECT_EQ(set.RecordCount(), 2);
+}
+
+TEST(MemoryRecordSetTest, SortText)
+{
+    struct Case
+    {
+        const char *sort;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"", {"Anna", "bob", "Carl O'Neil", "Dora", "Eve"}},
+        {"Name DESC", {"Eve", "Dora", "Carl O'Neil", "bob", "Anna"}},
+        {"Age", {"bob", "Dora", "Anna", "Carl O'Neil", "Eve"}},
+        {"Age DESC, Name", {"Eve", "Carl O'Neil", "Anna", "bob", "Dora"}},
+        {"age desc,name desc", {"Eve", "Carl O'Neil", "Anna", "Dora", "bob"}},
+        {"Salary ASC", {"Eve", "bob", "Dora", "Anna", "Carl O'Neil"}},
+        {"Salary DESC", {"Carl O'Neil", "Anna", "Dora", "bob", "Eve"}},
+        {"Born", {"Eve", "Carl O'Neil", "Anna", "Dora", "bob"}},
+        {"[Active], Age DESC", {"Eve", "bob", "Carl O'Neil", "Anna", "Dora"}},
+    };
+    auto set = People();
+    for (const Case &c : cases) {
+        set->SetSort(c.sort);
+        EXPECT_EQ(Names(*set), c.expected) << c.sort;
+    }
+}
+
+TEST(MemoryRecordSetTest, BadSortTextThrowsAndKeepsTheOrder)
+{
+    auto set = People();
+    set->SetSort("Age DESC");
+    for (const char *text : {"Nope", "Age DOWN", "Age,", ",Age", "Age Name", "'Age'"}) {
+        EXPECT_THROW(set->SetSort(text), RecordSetError) << text;
+        EXPECT_EQ(set->Sort(), "Age DESC");
+    }
+    EXPECT_EQ(Names(*set).first(), "Eve");
+}
+
+TEST(MemoryRecordSetTest, FilterAndSortTogetherAndTableIndexNames)
+{
+    auto set = People(RecordSetEngine::BDETable);
+    EXPECT_TRUE(set->IsTable());
+    set->SetFilter("Active = True");
+    set->SetFiltered(true);
+    set->SetIndexFieldNames("Age;Name");
+    EXPECT_EQ(Names(*set), QStringList({"Dora", "Anna", "Carl O'Neil"}));
+    set->SetIndexFieldNames("");
+    EXPECT_EQ(Names(*set), QStringList({"Anna", "Carl O'Neil", "Dora"}));
+    EXPECT_THROW(set->SetIndexFieldNames("Age;Nope"), RecordSetError);
+}
+
+TEST(MemoryRecordSetTest, ParamsAreFoundByName)
+{
+    MemoryRecordSet set;
+    set.AddParam({"Id", ftInteger, 5});
+    set.AddParam({"id", ftString, QVariant()});
+    EXPECT_EQ(set.ParamByName("ID").DataType, ftInteger);
+    EXPECT_EQ(set.FindParam("id", Qt::CaseSensitive)->DataType, ftString);
+    EXPECT_TRUE(set.Param(1).IsNull());
+    set.Param(0).Clear();
+    EXPECT_TRUE(set.Param(0).IsNull());
+    set.RemoveParam(0);
+    EXPECT_EQ(set.ParamCount(), 1);
+    EXPECT_THROW(set.ParamByName("other"), RecordSetError);
+    EXPECT_THROW(set.NewQuery(), RecordSetError);
+}
+
+TEST(MemoryRecordSetTest, RowsMustFitTheFieldDefinitions)
+{
+    MemoryRecordSet set;
+    set.SetFieldDefs({{"A", ftInteger, 4}, {"B", ftBlob, 0}});
+    EXPECT_THROW(set.AppendRow({1}), RecordSetError);
+    set.AppendRow({1, QByteArray("\x89PNG", 4)});
+    set.Open();
+    set.First();
+    EXPECT_EQ(set.FieldByName("b").BlobBytes(), QByteArray("\x89PNG", 4));
+    EXPECT_TRUE(set.FieldByName("a").BlobBytes().isEmpty());
+}
+
+} // namespace

@@ -138,7 +138,7 @@ public:
         const QChar c = m_text[m_pos];
         if (isIdentStart(c))
             scanSymbol();
-        else if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('$'))
+        else if (isAsciiDigit(c) || c == QLatin1Char('-') || c == QLatin1Char('$'))
             scanNumber();
         else if (c == QLatin1Char('\'') || c == QLatin1Char('#'))
             scanString();
@@ -150,8 +150,14 @@ public:
     }
 
 private:
-    static bool isIdentStart(QChar c) { return c == QLatin1Char('_') || c.isLetter(); }
-    static bool isIdentPart(QChar c) { return isIdentStart(c) || c.isDigit(); }
+    // Names in the notation are plain ASCII, as the ANSI files carried them.
+    static bool isIdentStart(QChar c)
+    {
+        const ushort u = c.unicode();
+        return u == '_' || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+    }
+    static bool isIdentPart(QChar c) { return isIdentStart(c) || isAsciiDigit(c); }
+    static bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
     static int hexDigit(QChar c)
     {
         const ushort u = c.unicode();
@@ -201,16 +207,16 @@ private:
             while (!atEnd() && hexDigit(m_text[m_pos]) >= 0)
                 ++m_pos;
         } else {
-            while (!atEnd() && m_text[m_pos].isDigit())
+            while (!atEnd() && isAsciiDigit(m_text[m_pos]))
                 ++m_pos;
         }
         m_kind = Tok::Integer;
         if (!hex) {
             const auto floatPart = [](QChar ch) {
-                return ch.isDigit() || ch == QLatin1Char('.') || ch == QLatin1Char('e') ||
+                return isAsciiDigit(ch) || ch == QLatin1Char('.') || ch == QLatin1Char('e') ||
                        ch == QLatin1Char('E') || ch == QLatin1Char('+') || ch == QLatin1Char('-');
             };
-            if (!atEnd() && floatPart(m_text[m_pos]) && !m_text[m_pos].isDigit()) {
+            if (!atEnd() && floatPart(m_text[m_pos]) && !isAsciiDigit(m_text[m_pos])) {
                 m_kind = Tok::Float;
                 while (!atEnd() && floatPart(m_text[m_pos]))
                     ++m_pos;
@@ -273,7 +279,8 @@ private:
             ++m_pos;
         }
         const qsizetype start = m_pos;
-        while (!atEnd() && (base == 16 ? hexDigit(m_text[m_pos]) >= 0 : m_text[m_pos].isDigit()))
+        while (!atEnd() &&
+               (base == 16 ? hexDigit(m_text[m_pos]) >= 0 : isAsciiDigit(m_text[m_pos])))
             ++m_pos;
         bool ok = false;
         const uint code = m_text.mid(start, m_pos - start).toUInt(&ok, base);

@@ -112,7 +112,7 @@ bool IsConditionalAggregate(const QString &name)
     return kConditionalAggregates.contains(name);
 }
 
-std::vector<FoundCall> FindAggregateCalls(const std::vector<ScanToken> &tokens)
+std::vector<FoundCall> FindAggregateCalls(const TokenList &tokens)
 {
     std::vector<FoundCall> calls;
     const size_t n = tokens.size();
@@ -125,7 +125,7 @@ std::vector<FoundCall> FindAggregateCalls(const std::vector<ScanToken> &tokens)
         int depth = 1;
         bool closed = false;
         for (size_t j = i + 2; j < n; ++j) {
-            const ScanToken &t = tokens[j];
+            const TokenListEntry &t = tokens[j];
             if (t.Text == QStringLiteral("("))
                 ++depth;
             else if (t.Text == QStringLiteral(")") && --depth == 0) {

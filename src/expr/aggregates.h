@@ -1,6 +1,7 @@
 #pragma once
 
 #include "expr/function_library.h"
+#include "templates/kzparser.h"
 
 #include <QString>
 #include <QStringList>
@@ -85,12 +86,7 @@ struct FoundCall
     QString Condition;
     bool HasSecondArgument = false;
 };
-struct ScanToken
-{
-    QString Text;
-    int Kind = 0;
-};
-std::vector<FoundCall> FindAggregateCalls(const std::vector<ScanToken> &tokens);
+std::vector<FoundCall> FindAggregateCalls(const TokenList &tokens);
 
 // The value an aggregate function reads from its accumulator for a field of
 // the given type; nullopt leaves the name in place.

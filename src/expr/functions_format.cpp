@@ -43,17 +43,17 @@ TFormatSettings TFormatSettings::FromSystemLocale()
 {
     TFormatSettings s;
     const QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C)
+        return s; // keep the English names and the numeric month/day/year defaults
     for (int i = 1; i <= 12; ++i) {
-        s.ShortMonthNames << locale.monthName(i, QLocale::ShortFormat);
-        s.LongMonthNames << locale.monthName(i, QLocale::LongFormat);
+        s.ShortMonthNames[i - 1] = locale.monthName(i, QLocale::ShortFormat);
+        s.LongMonthNames[i - 1] = locale.monthName(i, QLocale::LongFormat);
     }
     for (int i = 0; i < 7; ++i) {
         const int qtDay = i == 0 ? 7 : i; // Qt counts Monday 1 .. Sunday 7
-        s.ShortDayNames << locale.dayName(qtDay, QLocale::ShortFormat);
-        s.LongDayNames << locale.dayName(qtDay, QLocale::LongFormat);
+        s.ShortDayNames[i] = locale.dayName(qtDay, QLocale::ShortFormat);
+        s.LongDayNames[i] = locale.dayName(qtDay, QLocale::LongFormat);
     }
-    if (locale.language() == QLocale::C)
-        return s; // keep the numeric month/day/year defaults
     s.DecimalSeparator = locale.decimalPoint().at(0);
     s.ThousandSeparator = locale.groupSeparator().isEmpty() ? u',' : locale.groupSeparator().at(0);
     s.ShortDateFormat = DatePatternFromQt(locale.dateFormat(QLocale::ShortFormat));

@@ -20,10 +20,14 @@ struct TFormatSettings
     QString LongTimeFormat = QStringLiteral("h:nn:ss AMPM");
     QString TimeAMString = QStringLiteral("AM");
     QString TimePMString = QStringLiteral("PM");
-    QStringList ShortMonthNames;
-    QStringList LongMonthNames;
-    QStringList ShortDayNames; // Sunday first
-    QStringList LongDayNames;
+    QStringList ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    QStringList LongMonthNames = {"January",   "February", "March",    "April",
+                                  "May",       "June",     "July",     "August",
+                                  "September", "October",  "November", "December"};
+    QStringList ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    QStringList LongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                "Thursday", "Friday", "Saturday"};
 
     // The settings of the user's locale.
     static TFormatSettings FromSystemLocale();

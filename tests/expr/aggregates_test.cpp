@@ -122,23 +122,10 @@ TEST(AggregateCollection, OneAccumulatorPerFieldAndCondition)
     EXPECT_EQ(stats.Find("Price", ""), nullptr);
 }
 
-std::vector<Aggregates::ScanToken> Tokens(std::initializer_list<std::pair<const char *, int>> list)
-{
-    std::vector<Aggregates::ScanToken> tokens;
-    for (const auto &[text, kind] : list)
-        tokens.push_back({QString::fromUtf8(text), kind});
-    return tokens;
-}
-
 TEST(AggregateScan, FindsCallsWithTheirConditions)
 {
-    // SUM(Amount) + SUMEX(Amount, FIELDVAL(Kind) = 'A') + COUNT(ID
-    const auto calls = Aggregates::FindAggregateCalls(Tokens({
-        {"SUM", 1},   {"(", 40},   {"Amount", 1}, {")", 41}, {"+", 43},
-        {"SUMEX", 1}, {"(", 40},   {"Amount", 1}, {",", 44}, {"FIELDVAL", 1},
-        {"(", 40},    {"Kind", 1}, {")", 41},     {"=", 61}, {"'A'", 2},
-        {")", 41},    {"+", 43},   {"COUNT", 1},  {"(", 40}, {"ID", 1},
-    }));
+    const auto calls = Aggregates::FindAggregateCalls(
+        BuildTokenList("SUM(Amount) + SUMEX(Amount, FIELDVAL(Kind) = 'A') + MAX(Price + COUNT(ID"));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].Function, "SUM");
     EXPECT_EQ(calls[0].FirstArgument, "Amount");
@@ -148,10 +135,8 @@ TEST(AggregateScan, FindsCallsWithTheirConditions)
     EXPECT_EQ(calls[1].Condition, "FIELDVAL(Kind)='A'");
 
     // Too close to the end to hold a call, and a name without "(".
-    EXPECT_TRUE(Aggregates::FindAggregateCalls(Tokens({{"SUM", 1}, {"(", 40}, {")", 41}})).empty());
-    EXPECT_TRUE(
-        Aggregates::FindAggregateCalls(Tokens({{"SUM", 1}, {"+", 43}, {"Amount", 1}, {")", 41}}))
-            .empty());
+    EXPECT_TRUE(Aggregates::FindAggregateCalls(BuildTokenList("SUM()")).empty());
+    EXPECT_TRUE(Aggregates::FindAggregateCalls(BuildTokenList("SUM + Amount)")).empty());
 }
 
 } // namespace

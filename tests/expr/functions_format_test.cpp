@@ -9,14 +9,6 @@ TFormatSettings UsSettings()
     TFormatSettings s;
     s.ShortDateFormat = QStringLiteral("M/d/yyyy");
     s.LongTimeFormat = QStringLiteral("h:nn:ss AMPM");
-    s.ShortMonthNames = QStringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    s.LongMonthNames =
-        QStringList{"January", "February", "March",     "April",   "May",      "June",
-                    "July",    "August",   "September", "October", "November", "December"};
-    s.ShortDayNames = QStringList{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    s.LongDayNames =
-        QStringList{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     return s;
 }
 

@@ -349,8 +349,11 @@ void TKZPrintable::Assign(const TKZPrintable &source)
 {
     if (source.ClassName() != ClassName())
         return;
-    for (const PropertyInfo &info : PropertiesOf(ClassName()))
-        info.Set(*this, info.Get(source));
+    // Selection belongs to the designer's view of one report, not to the copy.
+    for (const PropertyInfo &info : PropertiesOf(ClassName())) {
+        if (info.Name != QLatin1String("Selected"))
+            info.Set(*this, info.Get(source));
+    }
 }
 
 // ---- TKZBand ----

@@ -464,3 +464,33 @@ TEST(Report, DestroyingASelectedObjectKeepsSelCount)
     report.DataBand()->Objects().Remove(label);
     EXPECT_EQ(report.SelCount(), 0);
 }
+
+TEST(Report, CopiesAreNotSelected)
+{
+    TROZedazi source;
+    CreatePrintable<TKZLabel>(source.DataBand())->SetSelected(true);
+    TROZedazi copy;
+    copy.Assign(source);
+    EXPECT_EQ(copy.SelCount(), 0);
+    EXPECT_FALSE(copy.DataBand()->Objects().At(0)->Selected());
+    copy.DeSelectAll();
+    EXPECT_EQ(copy.SelCount(), 0);
+}
+
+TEST(Report, NewLabelsTakeTheReportFont)
+{
+    TROZedazi report;
+    report.SetFontName(QStringLiteral("Courier New"));
+    report.SetFontCharset(238);
+    TKZExpression *expression = CreatePrintable<TKZExpression>(report.DataBand());
+    EXPECT_EQ(expression->FontName(), QStringLiteral("Courier New"));
+    EXPECT_EQ(expression->HighlightFontName(), QStringLiteral("Courier New"));
+    EXPECT_EQ(expression->FontCharset(), 238);
+    EXPECT_EQ(expression->TextIndent(), 2);
+    EXPECT_EQ(expression->HighlightFontColor(), 9);
+    EXPECT_EQ(expression->HighlightForegroundColor(), QStringLiteral("#FF0000"));
+    TKZDBCheckbox *box = CreatePrintable<TKZDBCheckbox>(report.DataBand());
+    EXPECT_FALSE(box->CheckedValue());
+    EXPECT_EQ(box->ConditionTrue(), QStringLiteral("TRUE"));
+    EXPECT_TRUE(CreatePrintable<TKZCheckbox>(report.DataBand())->CheckedValue());
+}

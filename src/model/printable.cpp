@@ -50,7 +50,11 @@ TKZPrintable::TKZPrintable(TKZComponent *owner, const QString &className, bool i
     TKZPrintable::SetToDefaults();
 }
 
-TKZPrintable::~TKZPrintable() = default;
+TKZPrintable::~TKZPrintable()
+{
+    if (FSelected && FOwnReport)
+        FOwnReport->AdjustSelCount(-1);
+}
 
 bool TKZPrintable::IsPageLevel() const
 {

@@ -444,3 +444,23 @@ TEST(Report, DestroyNotifiesFirst)
     }
     EXPECT_TRUE(notified);
 }
+
+TEST(Report, NamingSkipsOnlyExactNumberedNames)
+{
+    TROZedazi report;
+    const char *existing[] = {"Label01", "Label1x", "Label", "Label2", "LABEL3", "Shape1"};
+    for (const char *name : existing)
+        CreatePrintable<TKZLabel>(report.DataBand())->SetName(QString::fromLatin1(name));
+    EXPECT_EQ(report.CompNameCreate(QStringLiteral("Label")), QStringLiteral("Label1"));
+    CreatePrintable<TKZLabel>(report.DataBand())->SetName(QStringLiteral("label1"));
+    EXPECT_EQ(report.CompNameCreate(QStringLiteral("Label")), QStringLiteral("Label4"));
+}
+
+TEST(Report, DestroyingASelectedObjectKeepsSelCount)
+{
+    TROZedazi report;
+    TKZLabel *label = CreatePrintable<TKZLabel>(report.DataBand());
+    label->SetSelected(true);
+    report.DataBand()->Objects().Remove(label);
+    EXPECT_EQ(report.SelCount(), 0);
+}

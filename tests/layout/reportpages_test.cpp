@@ -315,4 +315,23 @@ TEST_F(ReportPagesTest, ZoomedPreviewScalesThePageInsideAFrameWithShadow)
     EXPECT_TRUE(Dark(image2.pixel(200, 549)));
 }
 
+TEST_F(ReportPagesTest, PrintedPagesFitThePrinterThroughABitmapOrItsOwnScaling)
+{
+    FormatTwoPages();
+    QImage paper(397, 562, QImage::Format_RGB32); // a printer of 48 pixels per inch
+    for (const bool ownPrintMode : {false, true}) {
+        paper.fill(Qt::white);
+        Canvas printer(&paper);
+        CurrentPrinterPageProvider() = [&] {
+            return std::optional<PrinterPage>(PrinterPage{&printer, 48, 48, 397, 562});
+        };
+        report.DrawPage(true, ownPrintMode, 1, 100, nullptr, nullptr, nullptr);
+        printer.EndPaint();
+        EXPECT_EQ(paper.pixel(175, 115) | 0xFF000000, 0xFF0000FF) << ownPrintMode;
+        EXPECT_EQ(paper.pixel(151, 101) | 0xFF000000, 0xFFFFFFFF) << ownPrintMode;
+    }
+    CurrentPrinterPageProvider() = nullptr;
+    EXPECT_THROW(report.DrawPage(true, false, 1, 100, nullptr, nullptr, nullptr), EngineError);
+}
+
 } // namespace

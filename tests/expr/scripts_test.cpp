@@ -1,0 +1,123 @@
+#include "expr/scripts.h"
+#include "functions_test_support.h"
+#include "report_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ScriptWords, StandAloneWordsTakeTheRectanglesValues)
+{
+    const QRect rect(10, 20, 30, 40); // left 10, top 20, width 30, height 40
+    const std::pair<const char *, const char *> cases[] = {
+        {"LEFT + 10", "10 + 10"},
+        {"(TOP*2)", "(20*2)"},
+        {"WIDTH/HEIGHT", "30/40"},
+        {"LEFT-TOP+WIDTH", "10-20+30"},
+        {"VISIBLE", "True"},
+        {"LEFTX + XLEFT", "LEFTX + XLEFT"},
+        {"left + Left", "left + Left"},
+        {"'LEFT'", "'LEFT'"},
+        {"FIELDVAL(WIDTH)", "FIELDVAL(30)"},
+        {"IIF(1 = 1, WIDTH, HEIGHT)", "IIF(1 = 1, WIDTH, 40)"},
+    };
+    for (const auto &[expression, substituted] : cases)
+        EXPECT_EQ(Scripts::SubstituteGeometry(expression, rect), substituted) << expression;
+}
+
+struct ScriptCase
+{
+    const char *script;
+    QRect rect;
+    bool visible;
+};
+
+TEST(OnPrintScript, MovesResizesAndHides)
+{
+    TROZedazi report;
+    report.CurrentPage = 3;
+    auto *label = CreatePrintable<TKZLabel>(report.DataBand());
+    const QRect start(100, 50, 80, 16);
+    const ScriptCase cases[] = {
+        {"LEFT := LEFT + 10;", QRect(110, 50, 80, 16), true},
+        {"TOP := 0;", QRect(100, 0, 80, 16), true},
+        {"WIDTH := WIDTH * 2; HEIGHT := 20;", QRect(100, 50, 160, 20), true},
+        {"LEFT := 10; WIDTH := LEFT;", QRect(10, 50, 10, 16), true},
+        {"HEIGHT := 2.5;", QRect(100, 50, 80, 2), true}, // halves round to even
+        {"HEIGHT := 3.5;", QRect(100, 50, 80, 4), true},
+        {"VISIBLE := IIF((PAGENUMBER MOD 2) = 0, TRUE, FALSE);", start, false},
+        {"VISIBLE := IIF((PAGENUMBER MOD 2) = 1, TRUE, FALSE);", start, true},
+        {"VISIBLE := IIF((PAGENUMBER MOD 2) = 1, 'TRUE', 'FALSE');", start, false},
+        {"VISIBLE := VISIBLE;", start, true},
+        // Unknown targets and missing ":=" end the script; so does a value that is no number.
+        {"COLOR := 5; LEFT := 0;", start, true},
+        {"LEFT = 0; TOP := 0;", start, true},
+        {"LEFT := 10", start, true},
+        {"LEFT := abc;", start, true},
+        {"TOP := 5; LEFT := abc; WIDTH := 1;", QRect(100, 5, 80, 16), true},
+        {"  left := 0;", start, true},
+        {"", start, true},
+    };
+    for (const auto &c : cases) {
+        label->SetOnPrint(c.script);
+        QRect rect = start;
+        bool visible = true;
+        label->OnPrintEvent(rect, visible);
+        EXPECT_EQ(rect, c.rect) << c.script;
+        EXPECT_EQ(visible, c.visible) << c.script;
+    }
+}
+
+TEST(PrepareStep, HighlightAndScriptOnlyWhileFormatting)
+{
+    ReportWithData r({{"Amount", ftInteger, 4}}, {{150}, {50}});
+    auto *label = r.Add<TKZLabel>();
+    label->SetName("Total");
+    label->SetHighlightCondition("FIELDVAL(Amount) > 100");
+    label->SetOnPrint("LEFT := LEFT + 5;");
+    int drawCalls = 0;
+    label->OnDraw = [&drawCalls](TKZPrintable &) { ++drawCalls; };
+
+    QRect rect(0, 0, 10, 10);
+    bool visible = true;
+    label->SetIsHighlighted(true);
+    label->Prepare(rect, visible); // a stored page is drawn: nothing runs
+    EXPECT_FALSE(label->IsHighlighted());
+    EXPECT_EQ(rect.left(), 0);
+    EXPECT_EQ(drawCalls, 0);
+
+    FormattingScope formatting;
+    label->Prepare(rect, visible);
+    EXPECT_TRUE(label->IsHighlighted());
+    EXPECT_EQ(rect.left(), 5);
+    EXPECT_EQ(drawCalls, 1);
+
+    r.GoTo(2);
+    label->Prepare(rect, visible);
+    EXPECT_FALSE(label->IsHighlighted());
+    EXPECT_EQ(rect.left(), 10);
+
+    label->SetObjectState(osDesign);
+    label->Prepare(rect, visible);
+    EXPECT_EQ(rect.left(), 10);
+    EXPECT_EQ(drawCalls, 2);
+}
+
+TEST(PrepareStep, FailingConditionsNameTheObject)
+{
+    ReportWithData r({{"Amount", ftInteger, 4}}, {{150}});
+    auto *label = r.Add<TKZLabel>();
+    label->SetName("Total");
+    label->SetHighlightCondition("abc");
+    FormattingScope formatting;
+    QRect rect;
+    bool visible = true;
+    try {
+        label->Prepare(rect, visible);
+        FAIL() << "a condition that is no number must fail";
+    } catch (const FscError &e) {
+        EXPECT_TRUE(e.message().startsWith("Total:\r\n")) << e.message().toStdString();
+    }
+}
+
+} // namespace

@@ -24,7 +24,8 @@ int64_t HeaderEnd(StoreReader &r)
     return end;
 }
 
-PageStore::PageStore(const QString &path, bool writable) : m_file(path), m_writable(writable)
+PageStore::PageStore(std::shared_ptr<QIODevice> device, const QString &path, bool writable)
+    : m_device(std::move(device)), m_path(path), m_writable(writable)
 {
 }
 
@@ -32,28 +33,37 @@ PageStore::~PageStore() = default;
 
 std::unique_ptr<PageStore> PageStore::Create(const QString &path)
 {
-    std::unique_ptr<PageStore> store(new PageStore(path, true));
-    if (!store->m_file.open(QIODevice::ReadWrite | QIODevice::Truncate))
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
         throw EngineError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(path, store->m_file.errorString()));
-    return store;
+            QStringLiteral("Cannot create file \"%1\". %2").arg(path, file->errorString()));
+    return Adopt(std::move(file), path, true);
 }
 
 std::unique_ptr<PageStore> PageStore::OpenReadOnly(const QString &path)
 {
-    std::unique_ptr<PageStore> store(new PageStore(path, false));
-    if (!store->m_file.open(QIODevice::ReadOnly))
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
         throw EngineError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(path, store->m_file.errorString()));
-    store->m_complete = true;
-    store->CheckTail();
+            QStringLiteral("Cannot open file \"%1\". %2").arg(path, file->errorString()));
+    return Adopt(std::move(file), path, false);
+}
+
+std::unique_ptr<PageStore> PageStore::Adopt(std::shared_ptr<QIODevice> device, const QString &path,
+                                            bool writable)
+{
+    std::unique_ptr<PageStore> store(new PageStore(std::move(device), path, writable));
+    if (!writable) {
+        store->m_complete = true;
+        store->CheckTail();
+    }
     return store;
 }
 
 void PageStore::Remove()
 {
-    const QString path = m_file.fileName();
-    m_file.close();
+    const QString path = m_path;
+    m_device->close();
     if (!path.isEmpty())
         QFile::remove(path);
     m_complete = false;
@@ -74,7 +84,7 @@ void PageStore::BeginPage(int32_t pageNumber)
 {
     EndPage();
     StoreWriter w = Writer();
-    w.Seek(m_file.size());
+    w.Seek(m_device->size());
     const int64_t start = w.Pos();
     if (start > INT32_MAX - 8)
         throw EngineError(QStringLiteral("The page file is too large."));
@@ -89,7 +99,7 @@ void PageStore::EndPage()
     if (m_openPageLengthPos < 0)
         return;
     StoreWriter w = Writer();
-    const int64_t end = m_file.size();
+    const int64_t end = m_device->size();
     w.PatchInt32(m_openPageLengthPos, static_cast<int32_t>(end - m_openPageLengthPos - 4));
     m_openPageLengthPos = -1;
 }
@@ -104,22 +114,23 @@ void PageStore::WriteTail()
 {
     EndPage();
     StoreWriter w = Writer();
-    w.Seek(m_file.size());
+    w.Seek(m_device->size());
     for (int32_t left : m_leftEdges)
         w.WriteInt32(left);
     w.WriteInt32(static_cast<int32_t>(4 * m_leftEdges.size()));
     for (int32_t offset : m_pageOffsets)
         w.WriteInt32(offset);
     w.WriteInt32(static_cast<int32_t>(4 * m_pageOffsets.size()));
-    if (!m_file.flush())
+    auto *file = qobject_cast<QFileDevice *>(m_device.get());
+    if (file && !file->flush())
         throw EngineError(
-            QStringLiteral("Cannot write the page file: %1").arg(m_file.errorString()));
+            QStringLiteral("Cannot write the page file: %1").arg(file->errorString()));
     m_complete = true;
 }
 
 void PageStore::CheckTail()
 {
-    StoreReader r(m_file, m_variant);
+    StoreReader r(*m_device, m_variant);
     const int64_t headerEnd = HeaderEnd(r);
     const int64_t size = r.Size();
     if (size < headerEnd + 8)
@@ -146,7 +157,7 @@ int32_t PageStore::IndexedPageCount()
 {
     if (!m_complete)
         return PagesWritten();
-    StoreReader r(m_file, m_variant);
+    StoreReader r(*m_device, m_variant);
     const int64_t back = r.Pos();
     r.Seek(r.Size() - 4);
     const int32_t indexSize = r.ReadInt32();
@@ -160,7 +171,7 @@ std::vector<int32_t> PageStore::ReadLeftEdges()
 {
     if (!m_complete)
         return m_leftEdges;
-    StoreReader r(m_file, m_variant);
+    StoreReader r(*m_device, m_variant);
     const int64_t back = r.Pos();
     r.Seek(r.Size() - 4);
     const int32_t indexSize = r.ReadInt32();

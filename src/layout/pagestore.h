@@ -21,12 +21,16 @@ public:
     // An existing complete store (a static report) for reading only. Its
     // tail is checked here; a broken one raises "KZR-00004: Invalid file structure.".
     static std::unique_ptr<PageStore> OpenReadOnly(const QString &path);
+    // A store over a device someone else opened: for writing (a new, empty
+    // store) or for reading a complete one, whose tail is checked here.
+    static std::unique_ptr<PageStore> Adopt(std::shared_ptr<QIODevice> device, const QString &path,
+                                            bool writable);
     ~PageStore();
     PageStore(const PageStore &) = delete;
     PageStore &operator=(const PageStore &) = delete;
 
-    QIODevice &Stream() { return m_file; }
-    QString FileName() const { return m_file.fileName(); }
+    QIODevice &Stream() { return *m_device; }
+    QString FileName() const { return m_path; }
     bool IsWritable() const { return m_writable; }
     // Closes the file and deletes it; failures are ignored.
     void Remove();
@@ -39,7 +43,7 @@ public:
     DensityScale ScaleTo(int currentPpiX, int currentPpiY) const;
 
     // Writing, in this order: header (by the caller), pages, tail.
-    StoreWriter Writer() { return StoreWriter(m_file); }
+    StoreWriter Writer() { return StoreWriter(*m_device); }
     // Starts the record of a page: remembers its offset in the page index,
     // writes a length placeholder and the page number. A page still open is ended first.
     void BeginPage(int32_t pageNumber);
@@ -60,10 +64,11 @@ public:
     std::vector<int32_t> ReadLeftEdges();
 
 private:
-    PageStore(const QString &path, bool writable);
+    PageStore(std::shared_ptr<QIODevice> device, const QString &path, bool writable);
     void CheckTail();
 
-    QFile m_file;
+    std::shared_ptr<QIODevice> m_device;
+    QString m_path;
     bool m_writable;
     bool m_complete = false;
     StoreVariant m_variant;

@@ -1,5 +1,6 @@
 #include "layout/staticheader.h"
 
+#include "platform/codepage.h"
 #include "platform/errors.h"
 
 #include <QByteArray>

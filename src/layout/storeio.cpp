@@ -1,10 +1,9 @@
 #include "layout/storeio.h"
 
+#include "platform/codepage.h"
 #include "platform/errors.h"
 
 #include <QIODevice>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QtEndian>
 #include <cstring>
 
@@ -24,12 +23,6 @@ StoreVariant StoreVariant::ForEngineVersion(int major, int mini, int micro, int 
 }
 
 namespace {
-QByteArray AnsiCodePageName()
-{
-    const QByteArray named = qgetenv("FOLIOSCOPE_CODEPAGE");
-    return named.isEmpty() ? QByteArray("windows-1252") : named;
-}
-
 [[noreturn]] void ThrowWriteError(const QIODevice &device)
 {
     QString reason = device.errorString();
@@ -38,22 +31,6 @@ QByteArray AnsiCodePageName()
     throw EngineError(QStringLiteral("Cannot write the page file: %1").arg(reason));
 }
 } // namespace
-
-QString DecodeAnsi(const QByteArray &bytes)
-{
-    QStringDecoder decoder(AnsiCodePageName().constData());
-    if (!decoder.isValid())
-        decoder = QStringDecoder("windows-1252");
-    return decoder.decode(bytes);
-}
-
-QByteArray EncodeAnsi(const QString &text)
-{
-    QStringEncoder encoder(AnsiCodePageName().constData());
-    if (!encoder.isValid())
-        encoder = QStringEncoder("windows-1252");
-    return encoder.encode(text);
-}
 
 void StoreWriter::WriteBytes(const char *data, int64_t size)
 {

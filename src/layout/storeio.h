@@ -84,7 +84,3 @@ private:
 };
 
 [[noreturn]] void ThrowInvalidFileStructure();
-
-// Text of 8-bit strings in files of older engines: the system ANSI code page.
-QString DecodeAnsi(const QByteArray &bytes);
-QByteArray EncodeAnsi(const QString &text);

@@ -1,10 +1,30 @@
 #include "shell/entry.h"
 
+#include "shell/startup.h"
+#include "ui/headless.h"
+
 #include <QApplication>
+#include <QStringList>
+
+namespace {
+
+// The arguments as typed: the application object removes the ones it knows.
+QStringList ArgumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
 
 int RunProgram(int argc, char **argv)
 {
+    const QStringList arguments = ArgumentsOf(argc, argv);
+    // Without a display the window system cannot start; draw off-screen instead.
+    if (IsHeadless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Folioscope Viewer"));
-    return 0;
+    return RunCommandLine(arguments);
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+// Internals shared by the canvas's translation units.
+#include "platform/canvas.h"
+#include "platform/errors.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+struct Canvas::FontCache
+{
+    CanvasFont font;
+    int deviceHeight = 0;
+    QFont qfont;
+    QFontMetrics metrics;
+};
+
+struct Canvas::Ink
+{
+    QColor color;
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    bool draw = true;
+};

@@ -1,0 +1,267 @@
+#include "platform/canvas.h"
+#include "platform/canvas_private.h"
+#include "platform/rounding.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int TabColumns = 8;
+
+// "&x" marks a mnemonic and "&&" is a literal ampersand.
+QString StripPrefixes(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == u'&')
+            continue;
+        out.append(text[i]);
+    }
+    return out;
+}
+
+int TabWidth(const QFontMetrics &fm)
+{
+    return std::max(1, TabColumns * fm.averageCharWidth());
+}
+
+// Width of one line; with expanded tabs each tab moves to the next stop.
+int LineWidth(const QFontMetrics &fm, const QString &line, bool expandTabs)
+{
+    if (!expandTabs || !line.contains(u'\t'))
+        return fm.horizontalAdvance(line);
+    const int tab = TabWidth(fm);
+    int x = 0;
+    const QStringList parts = line.split(u'\t');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        x += fm.horizontalAdvance(parts[i]);
+        if (i + 1 < parts.size())
+            x = (x / tab + 1) * tab;
+    }
+    return x;
+}
+
+QStringList SplitParagraphs(const QString &text, bool singleLine)
+{
+    if (singleLine) {
+        QString joined = text;
+        joined.remove(u'\r');
+        joined.remove(u'\n');
+        return {joined};
+    }
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(u'\r', u'\n');
+    return normalized.split(u'\n');
+}
+
+// Breaks at blanks so that lines fit the width; a word longer than the
+// width stays whole on its own line. Blanks at a break are dropped. Widths
+// add up piece by piece (advances without kerning), so long paragraphs are
+// measured in linear time; a piece with a tab is measured in its line.
+QStringList WrapParagraph(const QFontMetrics &fm, const QString &para, int width, bool expandTabs)
+{
+    QStringList lines;
+    QString line;
+    int lineWidth = 0;
+    bool lineHasWord = false;
+    auto widthWith = [&](const QString &piece) {
+        if (expandTabs && piece.contains(u'\t'))
+            return LineWidth(fm, line + piece, true);
+        return lineWidth + fm.horizontalAdvance(piece);
+    };
+    qsizetype i = 0;
+    const qsizetype n = para.size();
+    while (i < n) {
+        const qsizetype spaceStart = i;
+        while (i < n && para[i] == u' ')
+            ++i;
+        const qsizetype wordStart = i;
+        while (i < n && para[i] != u' ')
+            ++i;
+        const QString spaces = para.mid(spaceStart, wordStart - spaceStart);
+        const QString word = para.mid(wordStart, i - wordStart);
+        const int candidate = widthWith(spaces + word);
+        if (word.isEmpty()) {
+            if (candidate <= width)
+                line += spaces;
+            break;
+        }
+        if (!lineHasWord || candidate <= width) {
+            line += spaces + word;
+            lineWidth = candidate;
+            lineHasWord = true;
+        } else {
+            lines.append(line);
+            line = word;
+            lineWidth = LineWidth(fm, word, expandTabs);
+        }
+    }
+    lines.append(line);
+    return lines;
+}
+} // namespace
+
+const Canvas::FontCache &Canvas::DeviceFont() const
+{
+    const CanvasFont &font = m_state.font;
+    const int logical = font.Height();
+    int deviceHeight = RoundHalfEven(logical * std::abs(ScaleY()));
+    if (logical != 0 && deviceHeight == 0)
+        deviceHeight = logical < 0 ? -1 : 1;
+    if (m_fontCache && m_fontCache->deviceHeight == deviceHeight && m_fontCache->font == font)
+        return *m_fontCache;
+    QFont qfont = font.ToQFont(deviceHeight);
+    QFontMetrics metrics = m_device ? QFontMetrics(qfont, m_device) : QFontMetrics(qfont);
+    m_fontCache = std::make_unique<FontCache>(FontCache{font, deviceHeight, qfont, metrics});
+    return *m_fontCache;
+}
+
+void Canvas::FillTextBackground(const QRect &cell)
+{
+    if (m_state.bkMode == OPAQUE)
+        Painter().fillRect(cell, ToQColor(m_state.bkColor));
+}
+
+void Canvas::DrawTextLine(const QString &line, int x, int y, unsigned format)
+{
+    const FontCache &fc = DeviceFont();
+    QPainter &p = Painter();
+    p.setFont(fc.qfont);
+    p.setPen(ToQColor(m_state.font.Color()));
+    const int baseline = y + fc.metrics.ascent();
+    if (!(format & DT_EXPANDTABS) || !line.contains(u'\t')) {
+        p.drawText(x, baseline, line);
+        return;
+    }
+    const int tab = TabWidth(fc.metrics);
+    int offset = 0;
+    const QStringList parts = line.split(u'\t');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        p.drawText(x + offset, baseline, parts[i]);
+        offset += fc.metrics.horizontalAdvance(parts[i]);
+        if (i + 1 < parts.size())
+            offset = (offset / tab + 1) * tab;
+    }
+}
+
+int Canvas::DrawText(const QString &text, TRect &rect, unsigned format)
+{
+    const FontCache &fc = DeviceFont();
+    const QFontMetrics fm = fc.metrics;
+    const bool singleLine = format & DT_SINGLELINE;
+    const bool expandTabs = format & DT_EXPANDTABS;
+    const QString shown = (format & DT_NOPREFIX) ? text : StripPrefixes(text);
+    const TRect d = ToDevice(rect);
+
+    QStringList lines;
+    if (!shown.isEmpty()) {
+        for (const QString &para : SplitParagraphs(shown, singleLine)) {
+            if ((format & DT_WORDBREAK) && !singleLine)
+                lines.append(WrapParagraph(fm, para, d.Width(), expandTabs));
+            else
+                lines.append(para);
+        }
+    }
+    const int lineHeight = fm.height();
+    const int height = static_cast<int>(lines.size()) * lineHeight;
+
+    if (format & DT_CALCRECT) {
+        int widest = 0;
+        for (const QString &line : lines)
+            widest = std::max(widest, LineWidth(fm, line, expandTabs));
+        const int logicalWidth = RoundHalfEven(widest / std::abs(ScaleX()));
+        const int logicalHeight = RoundHalfEven(height / std::abs(ScaleY()));
+        rect.Right = rect.Left + logicalWidth;
+        rect.Bottom = rect.Top + logicalHeight;
+        return logicalHeight;
+    }
+    if (lines.isEmpty())
+        return 0;
+
+    int y = d.Top;
+    if (singleLine && (format & DT_VCENTER))
+        y = (d.Top + d.Bottom - lineHeight) / 2;
+    else if (singleLine && (format & DT_BOTTOM))
+        y = d.Bottom - lineHeight;
+
+    QPainter &p = Painter();
+    p.save();
+    if (!(format & DT_NOCLIP))
+        p.setClipRect(d.ToQRect(), Qt::IntersectClip);
+    for (const QString &line : lines) {
+        const int w = LineWidth(fm, line, expandTabs);
+        int x = d.Left;
+        if (format & DT_CENTER)
+            x = d.Left + (d.Width() - w) / 2;
+        else if (format & DT_RIGHT)
+            x = d.Right - w;
+        FillTextBackground(QRect(x, y, w, lineHeight));
+        DrawTextLine(line, x, y, format);
+        y += lineHeight;
+    }
+    p.restore();
+    return RoundHalfEven(height / std::abs(ScaleY()));
+}
+
+void Canvas::ExtTextOut(int x, int y, unsigned options, const TRect *rect, const QString &text)
+{
+    const FontCache &fc = DeviceFont();
+    const QFontMetrics fm = fc.metrics;
+    QPainter &p = Painter();
+    p.save();
+    if (rect != nullptr) {
+        const QRect d = ToDevice(*rect).ToQRect();
+        if (options & ETO_OPAQUE)
+            p.fillRect(d, ToQColor(m_state.bkColor));
+        if (options & ETO_CLIPPED)
+            p.setClipRect(d, Qt::IntersectClip);
+    }
+    if (!text.isEmpty()) {
+        const unsigned align = m_state.textAlign;
+        const int w = fm.horizontalAdvance(text);
+        const int h = fm.height();
+        int dx = 0;
+        if ((align & TA_CENTER) == TA_CENTER)
+            dx = -w / 2;
+        else if (align & TA_RIGHT)
+            dx = -w;
+        int dy = 0;
+        if ((align & TA_BASELINE) == TA_BASELINE)
+            dy = -fm.ascent();
+        else if (align & TA_BOTTOM)
+            dy = -h;
+        p.translate(LogicalToDevice(QPoint(x, y)));
+        if (m_state.font.Escapement() != 0)
+            p.rotate(-m_state.font.Escapement() / 10.0);
+        if (m_state.bkMode == OPAQUE)
+            p.fillRect(QRect(dx, dy, w, h), ToQColor(m_state.bkColor));
+        p.setFont(fc.qfont);
+        p.setPen(ToQColor(m_state.font.Color()));
+        p.drawText(dx, dy + fm.ascent(), text);
+    }
+    p.restore();
+}
+
+void Canvas::TextOut(int x, int y, const QString &text)
+{
+    ExtTextOut(x, y, 0, nullptr, text);
+}
+
+void Canvas::TextRect(const TRect &rect, int x, int y, const QString &text)
+{
+    const unsigned opaque = m_state.brush.Style == bsClear ? 0 : ETO_OPAQUE;
+    ExtTextOut(x, y, ETO_CLIPPED | opaque, &rect, text);
+}
+
+QSize Canvas::TextExtent(const QString &text)
+{
+    const FontCache &fc = DeviceFont();
+    const int w = fc.metrics.horizontalAdvance(text);
+    const int h = fc.metrics.height();
+    return QSize(RoundHalfEven(w / std::abs(ScaleX())), RoundHalfEven(h / std::abs(ScaleY())));
+}

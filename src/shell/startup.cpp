@@ -1,0 +1,115 @@
+#include "shell/startup.h"
+
+#include "platform/errors.h"
+#include "shell/command_line.h"
+#include "shell/process_state.h"
+#include "shell/session_actions.h"
+#include "ui/headless.h"
+#include "ui/prompt.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+// The vendor's key under which the per-user settings live.
+const QString VendorKey = QStringLiteral("Folioscope");
+
+void EstablishApplicationIdentity()
+{
+    QCoreApplication::setOrganizationName(VendorKey);
+    QCoreApplication::setApplicationName(ApplicationTitle);
+    QCoreApplication::setApplicationVersion(QStringLiteral(FSC_PROGRAM_VERSION));
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setApplicationDisplayName(ApplicationTitle);
+}
+
+// Runs the command line as the window's posted message would, and turns an
+// error that escapes the opening step into an error box and a failed run.
+void ProcessCommandLine(const QStringList &arguments, ProcessState &state,
+                        ReportSessionActions &session)
+{
+    try {
+        ProcessParams(arguments, state, session);
+    } catch (const FscError &error) {
+        state.RunFailed = true;
+        ShowErrorBox(error.message());
+        return;
+    } catch (const std::exception &error) {
+        state.RunFailed = true;
+        ShowErrorBox(QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    // The unattended actions clear the requests when they run, so a request
+    // still standing means opening was refused or cancelled before the work.
+    const TCommandLineOptions &options = state.CommandLineOptions;
+    if (options.PrintRequested || options.ExportRequested)
+        state.RunFailed = true;
+}
+
+} // namespace
+
+QString SettingsRootKey(const QString &programVersion)
+{
+    bool ok = false;
+    const int major = programVersion.section(QLatin1Char('.'), 0, 0).toInt(&ok);
+    return QStringLiteral("Software/%1/%2/%3").arg(VendorKey, ApplicationTitle).arg(ok ? major : 0);
+}
+
+bool CheckEngineVersion(const QString &version)
+{
+    const QStringList parts = version.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts[0].isEmpty())
+        return false;
+    return std::all_of(parts.begin() + 1, parts.end(),
+                       [](const QString &part) { return part.size() == 1; });
+}
+
+bool ProbeBDEAvailable()
+{
+    return false;
+}
+
+bool HasMinimizeSwitch(const QStringList &arguments)
+{
+    if (arguments.size() < 3)
+        return false;
+    return std::any_of(arguments.begin() + 1, arguments.end(), [](const QString &argument) {
+        return argument.size() > 1 &&
+               (argument.front() == QLatin1Char('-') || argument.front() == QLatin1Char('/')) &&
+               argument.mid(1).toLower() == QLatin1String("minimize");
+    });
+}
+
+int RunCommandLine(const QStringList &arguments, ReportSessionActions &session,
+                   const StartupHooks &hooks)
+{
+    EstablishApplicationIdentity();
+    ProcessState &state = Process();
+    state.Reset();
+    state.Arguments = arguments;
+    state.SettingsRoot = SettingsRootKey(QCoreApplication::applicationVersion());
+
+    if (!CheckEngineVersion(EngineVersionText)) {
+        ShowErrorBox(KzrText::InvalidEngineVersion.arg(EngineVersionText));
+        return 1;
+    }
+    state.BDEAvailable = ProbeBDEAvailable();
+    if (hooks.ReadLanguageIndex)
+        hooks.ReadLanguageIndex();
+
+    const bool headless = IsHeadless();
+    state.MinimizedRun = HasMinimizeSwitch(arguments);
+    if (!headless)
+        session.CreateMainWindow(state.MinimizedRun);
+    if (arguments.size() > 1)
+        ProcessCommandLine(arguments, state, session);
+    if (!headless && !state.ClosingAfterRun)
+        session.RunMainWindow();
+    return state.RunFailed ? 1 : 0;
+}
+
+int RunCommandLine(const QStringList &arguments)
+{
+    DefaultSessionActions session(Process());
+    return RunCommandLine(arguments, session);
+}

@@ -1,0 +1,68 @@
+// Static report files come from anywhere: reading one must end in pages or
+// in "Invalid file structure", never in a crash, a hang or a huge allocation.
+#include "layout/pagestore.h"
+#include "layout/staticheader.h"
+#include "platform/errors.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+// Every page may point at the same large record; a few pages show all paths.
+constexpr int32_t MaxPagesRead = 32;
+
+QString ScratchPath()
+{
+    static const QString path =
+        QDir::temp().filePath(QStringLiteral("fsc_fuzz_static_%1.stt").arg(getpid()));
+    return path;
+}
+
+void ReadEverything(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    bool wide = true;
+    const StaticHeader header = StaticHeader::Read(file, &wide);
+    auto store = PageStore::OpenReadOnly(path);
+    (void)header;
+    const int32_t pages = std::min(store->IndexedPageCount(), MaxPagesRead);
+    for (const StoreVariant variant :
+         {StoreVariant::Current(), StoreVariant::ForEngineVersion(2, 0, 0, 0)}) {
+        store->SetRecordVariant(variant);
+        for (int32_t page = 1; page <= pages; ++page) {
+            PageCursor cursor(*store, page);
+            while (!cursor.AtEnd())
+                cursor.Next();
+        }
+    }
+    store->ReadLeftEdges();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    {
+        QFile file(ScratchPath());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        file.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    try {
+        ReadEverything(ScratchPath());
+    } catch (const EngineError &) {
+    }
+    return 0;
+}

@@ -25,11 +25,10 @@ bool ClosesWord(QChar c)
 
 } // namespace
 
-QString SubstituteGeometry(const QString &expression, const QRect &rect)
+QString SubstituteGeometry(const QString &expression, const TRect &rect)
 {
-    // QRect's right() is one less than the right edge the objects work with.
-    const int left = rect.left();
-    const int top = rect.top();
+    const int left = rect.Left;
+    const int top = rect.Top;
     const struct
     {
         QString word;
@@ -37,8 +36,8 @@ QString SubstituteGeometry(const QString &expression, const QRect &rect)
     } words[] = {
         {QStringLiteral("LEFT"), QString::number(left)},
         {QStringLiteral("TOP"), QString::number(top)},
-        {QStringLiteral("WIDTH"), QString::number(rect.width())},
-        {QStringLiteral("HEIGHT"), QString::number(rect.height())},
+        {QStringLiteral("WIDTH"), QString::number(rect.Width())},
+        {QStringLiteral("HEIGHT"), QString::number(rect.Height())},
         {QStringLiteral("VISIBLE"), QStringLiteral("True")},
     };
     QString out;
@@ -79,7 +78,7 @@ std::optional<Target> TargetOf(const QString &word)
     return std::nullopt;
 }
 
-bool Apply(Target target, const QString &value, QRect &rect, bool &visible)
+bool Apply(Target target, const QString &value, TRect &rect, bool &visible)
 {
     if (target == Target::Visible) {
         visible = value.toUpper() == QStringLiteral("TRUE");
@@ -94,16 +93,16 @@ bool Apply(Target target, const QString &value, QRect &rect, bool &visible)
     const int n = RoundHalfEven(*number);
     switch (target) {
     case Target::Left:
-        rect.moveLeft(n);
+        rect = rect.Offset(n - rect.Left, 0);
         break;
     case Target::Top:
-        rect.moveTop(n);
+        rect = rect.Offset(0, n - rect.Top);
         break;
     case Target::Width:
-        rect.setWidth(n);
+        rect.Right = rect.Left + n;
         break;
     case Target::Height:
-        rect.setHeight(n);
+        rect.Bottom = rect.Top + n;
         break;
     case Target::Visible:
         break;
@@ -113,7 +112,7 @@ bool Apply(Target target, const QString &value, QRect &rect, bool &visible)
 
 } // namespace Scripts
 
-void TKZPrintable::Prepare(QRect &OutRect, bool &AVisible)
+void TKZPrintable::Prepare(TRect &OutRect, bool &AVisible)
 {
     SetIsHighlighted(false);
     if (!FormattingInProgress())
@@ -127,7 +126,7 @@ void TKZPrintable::Prepare(QRect &OutRect, bool &AVisible)
         OnPrintEvent(OutRect, AVisible);
 }
 
-void TKZPrintable::OnPrintEvent(QRect &R, bool &AVisible)
+void TKZPrintable::OnPrintEvent(TRect &R, bool &AVisible)
 {
     TROZedazi *report = OwnReport();
     if (!report)

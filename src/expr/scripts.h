@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QRect>
+#include "platform/geometry.h"
+
 #include <QString>
 #include <optional>
 
@@ -11,7 +12,7 @@ namespace Scripts {
 
 // The script words LEFT, TOP, WIDTH, HEIGHT and VISIBLE replaced by the
 // rectangle's values where they stand alone in the expression.
-QString SubstituteGeometry(const QString &expression, const QRect &rect);
+QString SubstituteGeometry(const QString &expression, const TRect &rect);
 
 enum class Target
 {
@@ -26,6 +27,6 @@ std::optional<Target> TargetOf(const QString &word);
 
 // Applies a value to the rectangle or the visibility; false when a number
 // was needed and the value is none (the script then ends).
-bool Apply(Target target, const QString &value, QRect &rect, bool &visible);
+bool Apply(Target target, const QString &value, TRect &rect, bool &visible);
 
 } // namespace Scripts

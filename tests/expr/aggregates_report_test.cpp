@@ -83,6 +83,7 @@ TEST(AggregatesInAReport, ConditionsGetTheirOwnAccumulators)
     auto *noCondition = r.Add<TKZExpression>(biTotals);
     noCondition->SetText("SUMEX(Amount)");
     PrepareAll(r.report);
+    ASSERT_TRUE(Aggregates::StatsOf(r.report, ctReport));
     EXPECT_EQ(Aggregates::StatsOf(r.report, ctReport)->Count(), 3);
 
     FeedRecords(r, 4, [](int) {});
@@ -147,9 +148,11 @@ TEST(AggregatesInAReport, SearchedTextsAndLevels)
     for (const char *field : {"Amount", "Kind", "ID"})
         EXPECT_TRUE(summary->Find(field, "")) << field;
     EXPECT_FALSE(summary->Find("Grp", "")); // the page-level box is hidden
+    ASSERT_TRUE(summary->Find("Amount", ""));
     EXPECT_EQ(summary->Find("Amount", "")->Component, &r.report);
     ASSERT_TRUE(Aggregates::StatsOf(r.report, ctPage));
     EXPECT_TRUE(Aggregates::StatsOf(r.report, ctPage)->Find("Amount", ""));
+    ASSERT_TRUE(summary->Find("Amount", ""));
 
     // A new page resets the page level only.
     r.GoTo(1);

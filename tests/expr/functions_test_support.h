@@ -3,7 +3,6 @@
 #include "expr/function_library.h"
 
 #include <QStringList>
-
 #include <ostream>
 
 // Readable QString values in test failures.

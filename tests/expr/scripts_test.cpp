@@ -8,7 +8,7 @@ namespace {
 
 TEST(ScriptWords, StandAloneWordsTakeTheRectanglesValues)
 {
-    const QRect rect(10, 20, 30, 40); // left 10, top 20, width 30, height 40
+    const TRect rect(10, 20, 40, 60); // left 10, top 20, width 30, height 40
     const std::pair<const char *, const char *> cases[] = {
         {"LEFT + 10", "10 + 10"},
         {"(TOP*2)", "(20*2)"},
@@ -28,7 +28,7 @@ TEST(ScriptWords, StandAloneWordsTakeTheRectanglesValues)
 struct ScriptCase
 {
     const char *script;
-    QRect rect;
+    TRect rect;
     bool visible;
 };
 
@@ -37,14 +37,14 @@ TEST(OnPrintScript, MovesResizesAndHides)
     TROZedazi report;
     report.CurrentPage = 3;
     auto *label = CreatePrintable<TKZLabel>(report.DataBand());
-    const QRect start(100, 50, 80, 16);
+    const TRect start(100, 50, 180, 66);
     const ScriptCase cases[] = {
-        {"LEFT := LEFT + 10;", QRect(110, 50, 80, 16), true},
-        {"TOP := 0;", QRect(100, 0, 80, 16), true},
-        {"WIDTH := WIDTH * 2; HEIGHT := 20;", QRect(100, 50, 160, 20), true},
-        {"LEFT := 10; WIDTH := LEFT;", QRect(10, 50, 10, 16), true},
-        {"HEIGHT := 2.5;", QRect(100, 50, 80, 2), true}, // halves round to even
-        {"HEIGHT := 3.5;", QRect(100, 50, 80, 4), true},
+        {"LEFT := LEFT + 10;", TRect(110, 50, 190, 66), true},
+        {"TOP := 0;", TRect(100, 0, 180, 16), true},
+        {"WIDTH := WIDTH * 2; HEIGHT := 20;", TRect(100, 50, 260, 70), true},
+        {"LEFT := 10; WIDTH := LEFT;", TRect(10, 50, 20, 66), true},
+        {"HEIGHT := 2.5;", TRect(100, 50, 180, 52), true}, // halves round to even
+        {"HEIGHT := 3.5;", TRect(100, 50, 180, 54), true},
         {"VISIBLE := IIF((PAGENUMBER MOD 2) = 0, TRUE, FALSE);", start, false},
         {"VISIBLE := IIF((PAGENUMBER MOD 2) = 1, TRUE, FALSE);", start, true},
         {"VISIBLE := IIF((PAGENUMBER MOD 2) = 1, 'TRUE', 'FALSE');", start, false},
@@ -54,13 +54,13 @@ TEST(OnPrintScript, MovesResizesAndHides)
         {"LEFT = 0; TOP := 0;", start, true},
         {"LEFT := 10", start, true},
         {"LEFT := abc;", start, true},
-        {"TOP := 5; LEFT := abc; WIDTH := 1;", QRect(100, 5, 80, 16), true},
+        {"TOP := 5; LEFT := abc; WIDTH := 1;", TRect(100, 5, 180, 21), true},
         {"  left := 0;", start, true},
         {"", start, true},
     };
     for (const auto &c : cases) {
         label->SetOnPrint(c.script);
-        QRect rect = start;
+        TRect rect = start;
         bool visible = true;
         label->OnPrintEvent(rect, visible);
         EXPECT_EQ(rect, c.rect) << c.script;
@@ -78,28 +78,28 @@ TEST(PrepareStep, HighlightAndScriptOnlyWhileFormatting)
     int drawCalls = 0;
     label->OnDraw = [&drawCalls](TKZPrintable &) { ++drawCalls; };
 
-    QRect rect(0, 0, 10, 10);
+    TRect rect(0, 0, 10, 10);
     bool visible = true;
     label->SetIsHighlighted(true);
     label->Prepare(rect, visible); // a stored page is drawn: nothing runs
     EXPECT_FALSE(label->IsHighlighted());
-    EXPECT_EQ(rect.left(), 0);
+    EXPECT_EQ(rect.Left, 0);
     EXPECT_EQ(drawCalls, 0);
 
     FormattingScope formatting;
     label->Prepare(rect, visible);
     EXPECT_TRUE(label->IsHighlighted());
-    EXPECT_EQ(rect.left(), 5);
+    EXPECT_EQ(rect.Left, 5);
     EXPECT_EQ(drawCalls, 1);
 
     r.GoTo(2);
     label->Prepare(rect, visible);
     EXPECT_FALSE(label->IsHighlighted());
-    EXPECT_EQ(rect.left(), 10);
+    EXPECT_EQ(rect.Left, 10);
 
     label->SetObjectState(osDesign);
     label->Prepare(rect, visible);
-    EXPECT_EQ(rect.left(), 10);
+    EXPECT_EQ(rect.Left, 10);
     EXPECT_EQ(drawCalls, 2);
 }
 
@@ -110,7 +110,7 @@ TEST(PrepareStep, FailingConditionsNameTheObject)
     label->SetName("Total");
     label->SetHighlightCondition("abc");
     FormattingScope formatting;
-    QRect rect;
+    TRect rect;
     bool visible = true;
     try {
         label->Prepare(rect, visible);

@@ -66,16 +66,6 @@ int32_t DensityScale::Y(int32_t stored) const
     return RoundHalfEven(static_cast<float>(stored) / FactorY);
 }
 
-RecordRect RecordRect::From(const QRect &r)
-{
-    return {r.left(), r.left() + r.width(), r.top(), r.top() + r.height()};
-}
-
-QRect RecordRect::ToQRect() const
-{
-    return QRect(Left, Top, Right - Left, Bottom - Top);
-}
-
 RecordRect RecordRect::Scaled(const DensityScale &scale) const
 {
     return {scale.X(Left), scale.X(Right), scale.Y(Top), scale.Y(Bottom)};

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "layout/storeio.h"
+#include "platform/geometry.h"
 
 #include <QImage>
-#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -58,9 +58,8 @@ struct RecordRect
     int32_t Top = 0;
     int32_t Bottom = 0;
 
-    static RecordRect From(const QRect &r);
-    // QRect with right/bottom exclusive as the records mean them.
-    QRect ToQRect() const;
+    static RecordRect From(const TRect &r) { return {r.Left, r.Right, r.Top, r.Bottom}; }
+    TRect ToTRect() const { return {Left, Top, Right, Bottom}; }
     RecordRect Scaled(const DensityScale &scale) const;
     bool operator==(const RecordRect &) const = default;
 };

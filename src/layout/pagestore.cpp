@@ -145,10 +145,18 @@ void PageStore::CheckTail()
     if (edgesSize < 0 || edgesSize % 4 != 0 || edgesSize > edgesEnd - 4 - headerEnd)
         ThrowInvalidFileStructure();
     const int64_t pagesEnd = edgesEnd - 4 - edgesSize;
-    r.Seek(edgesEnd);
+    // Every store has at least one page, and each page record lies between
+    // the header and the left-edge list.
+    if (indexSize < 4)
+        ThrowInvalidFileStructure();
     for (int32_t i = 0; i < indexSize / 4; ++i) {
+        r.Seek(edgesEnd + 4 * int64_t(i));
         const int32_t offset = r.ReadInt32();
         if (offset < headerEnd || offset > pagesEnd - 8)
+            ThrowInvalidFileStructure();
+        r.Seek(offset);
+        const int32_t length = r.ReadInt32();
+        if (length < 4 || length > pagesEnd - offset - 4)
             ThrowInvalidFileStructure();
     }
 }

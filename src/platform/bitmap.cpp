@@ -13,6 +13,7 @@
 namespace {
 constexpr QImage::Format BitmapFormat = QImage::Format_RGB32;
 constexpr int BmpFileHeaderSize = 14;
+constexpr qint64 MaxPixels = qint64(1) << 28;
 
 QImage Opaque(const QImage &image)
 {
@@ -114,7 +115,10 @@ void Bitmap::SetSize(int width, int height)
         m_image = QImage();
         return;
     }
-    QImage resized(width, height, BitmapFormat);
+    // Sizes can come from files; a bound keeps a wrong one from taking all
+    // memory (1 GiB of pixels, far beyond any page picture).
+    const bool tooLarge = static_cast<qint64>(width) * height > MaxPixels;
+    QImage resized = tooLarge ? QImage() : QImage(width, height, BitmapFormat);
     if (resized.isNull())
         throw FscError(
             QStringLiteral("Out of memory for a %1 x %2 picture.").arg(width).arg(height));

@@ -257,7 +257,7 @@ public:
 
     // Mapping: MM_TEXT (one logical unit = one device pixel, origin moved by
     // the viewport origin) or MM_ANISOTROPIC (window extent to viewport
-    // extent). Returns the previous value where GDI does.
+    // extent). SetMapMode returns the previous mode.
     int MapMode() const { return m_state.mapping.mode; }
     int SetMapMode(int mode);
     void SetWindowExt(int cx, int cy);
@@ -299,9 +299,16 @@ public:
     // Device-independent bits of part of an image stretched onto the device.
     void StretchDIBits(const TRect &dest, const QImage &image, const TRect &sourceRect);
 
-    // Text. DrawText returns the height of the text; with DT_CALCRECT it
-    // sets rect to what the text needs and draws nothing.
+    // Text. DrawText returns the height of the text. With DT_CALCRECT it
+    // draws nothing and sets rect to what the text needs: left and top stay,
+    // the width becomes that of the widest line (wider than given only for a
+    // word too long to break), the height that of all lines. Line height is
+    // ascent + descent; DT_VCENTER and DT_BOTTOM apply to single lines; the
+    // text is clipped to rect unless DT_NOCLIP.
     int DrawText(const QString &text, TRect &rect, unsigned format);
+    // Text at a reference point placed by TextAlign (left, right or centre;
+    // top, bottom or baseline) and turned about it by the font's escapement.
+    // ETO_CLIPPED clips to rect, ETO_OPAQUE fills rect with BkColor first.
     void ExtTextOut(int x, int y, unsigned options, const TRect *rect, const QString &text);
     void TextOut(int x, int y, const QString &text);
     void TextRect(const TRect &rect, int x, int y, const QString &text);

@@ -1,5 +1,7 @@
 #include "templates/kzparser.h"
 
+#include "platform/codepage.h"
+
 #include <QIODevice>
 #include <QLocale>
 #include <QStringDecoder>
@@ -20,7 +22,8 @@ const QString SymbolExpected = QStringLiteral("%1 expected");
 const QString InvalidBinary = QStringLiteral("Invalid binary value");
 const QString ParseError = QStringLiteral("%1 on line %2");
 
-// The system ANSI code page as two tables, built once: byte to character and
+// The system ANSI code page as two tables, built on first use (token lists
+// are made for every pass of every expression): byte to character and
 // character to byte (-1 where the code page has no byte for it).
 struct AnsiTables
 {
@@ -29,9 +32,7 @@ struct AnsiTables
 
     AnsiTables()
     {
-        QByteArray name = qgetenv("FOLIOSCOPE_CODEPAGE");
-        if (name.isEmpty())
-            name = "windows-1252";
+        const QByteArray name = SystemCodePage().toLatin1();
         QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
         if (!decoder.isValid())
             decoder = QStringDecoder("windows-1252", QStringConverter::Flag::Stateless);

@@ -189,6 +189,7 @@ TEST(BitmapPixels, RowsAreBlueGreenRedAndResizingKeepsContent)
     EXPECT_EQ(static_cast<quint8>(row[1]), 30);  // green
     EXPECT_EQ(static_cast<quint8>(row[2]), 200); // red
     EXPECT_TRUE(b.ScanLine24(2).isEmpty());
+    EXPECT_THROW(Bitmap(100000, 100000), FscError); // refused, not allocated
 
     b.Canvas().Brush() = {RGBColor(0, 255, 0), bsSolid};
     b.Canvas().FillRect(TRect(0, 0, 1, 1));

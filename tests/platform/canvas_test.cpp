@@ -488,6 +488,38 @@ TEST_F(CanvasText, RotatedFontRunsUpwardsAtNinetyDegrees)
     EXPECT_LE(box->Right, 100 + 13);
 }
 
+// The other quarter turns, with right alignment: the point is where the
+// text ends.
+TEST_F(CanvasText, RotatedRightAlignedTextEndsAtThePoint)
+{
+    const int w = canvas.TextWidth(QStringLiteral("ROTATED"));
+    const int h = canvas.TextHeight(QStringLiteral("ROTATED"));
+    const CanvasFont upright = canvas.Font();
+    canvas.SetTextAlign(TA_RIGHT);
+    struct Case
+    {
+        int tenths;
+        TRect cell; // where the text cell lies around the point (150, 100)
+    } cases[] = {
+        {900, {150, 100, 150 + h, 100 + w}},  // ends at the point coming up from below
+        {1800, {150, 100 - h, 150 + w, 100}}, // upside down, runs leftwards to the point
+        {2700, {150 - h, 100 - w, 150, 100}}, // runs downwards to the point
+    };
+    for (const Case &k : cases) {
+        image.fill(Qt::white);
+        canvas.SetFont(upright.Rotated(k.tenths));
+        canvas.ExtTextOut(150, 100, 0, nullptr, QStringLiteral("ROTATED"));
+        canvas.EndPaint();
+        const auto box = InkBox(image);
+        ASSERT_TRUE(box.has_value()) << k.tenths;
+        EXPECT_GE(box->Left, k.cell.Left - 1) << k.tenths;
+        EXPECT_LE(box->Right, k.cell.Right + 1) << k.tenths;
+        EXPECT_GE(box->Top, k.cell.Top - 1) << k.tenths;
+        EXPECT_LE(box->Bottom, k.cell.Bottom + 1) << k.tenths;
+        EXPECT_GT(std::max(box->Width(), box->Height()), w - 4) << k.tenths;
+    }
+}
+
 TEST_F(CanvasText, TextExtentFollowsTheMapping)
 {
     const QSize full = canvas.TextExtent(QStringLiteral("Folioscope"));

@@ -1,0 +1,807 @@
+#include "expr/evaluator.h"
+
+#include "templates/kzparser.h"
+
+#include <QHash>
+#include <QSet>
+#include <cmath>
+#include <limits>
+
+namespace expr {
+
+namespace {
+
+// Hostile texts must not hang or grow without bound: real expressions need
+// a few dozen passes and nest a few levels deep.
+constexpr int MaxPasses = 2000;
+constexpr int MaxEmbeddedExpressions = 2000;
+constexpr int MaxNesting = 64;
+constexpr qsizetype MaxTextLength = 1 << 20;
+constexpr qsizetype MaxCachedTextLength = 512;
+constexpr int MaxCachedTexts = 4096;
+// Token visits allowed for one whole evaluation; a real expression needs a
+// few hundred. Beyond it the evaluation stops reducing and returns what it
+// has, so hostile nesting cannot take cubic time.
+constexpr qint64 MaxWork = 2'000'000;
+
+const QString OpenMarker = QStringLiteral("<<<");
+const QString CloseMarker = QStringLiteral(">>>");
+const QString OpenHold = QStringLiteral("{{{");
+const QString CloseHold = QStringLiteral("}}}");
+const QString TrueWord = QStringLiteral("True");
+const QString FalseWord = QStringLiteral("False");
+
+const QSet<QString> &FunctionNames()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> s;
+        for (const char *n : {"INT",
+                              "ABS",
+                              "FRAC",
+                              "SQRT",
+                              "ROUND",
+                              "POWER",
+                              "EXP",
+                              "LN",
+                              "COS",
+                              "SIN",
+                              "TAN",
+                              "ATAN",
+                              "FORMATDATETIME",
+                              "NUMTOWORDS",
+                              "ORDINALNUMBER",
+                              "FILECREATED",
+                              "FILELASTMODIFIED",
+                              "FILELASTACCESSED",
+                              "FILESIZE",
+                              "EXTRACTFILENAME",
+                              "EXTRACTFILEEXT",
+                              "EXTRACTFILEDIR",
+                              "EXTRACTFILEPATH",
+                              "POS",
+                              "SUBSTR",
+                              "SUBSTRCOUNT",
+                              "REPLACE",
+                              "STR",
+                              "UPPER",
+                              "LOWER",
+                              "CAPITALIZE",
+                              "PRETTY",
+                              "CONCAT",
+                              "LENGTH",
+                              "TRIM",
+                              "TRIMLEFT",
+                              "TRIMRIGHT",
+                              "UNQUOTE",
+                              "FIELDVAL",
+                              "PARAMVAL",
+                              "ISNULL",
+                              "FIELDEXISTS",
+                              "NVL",
+                              "IIF",
+                              "QUERYRES",
+                              "COMPAREDATETIME",
+                              "ADDDATETIME",
+                              "DATETIMEDIFF",
+                              "MIN",
+                              "MAX",
+                              "SUM",
+                              "AVERAGE",
+                              "COUNT",
+                              "MINEX",
+                              "MAXEX",
+                              "SUMEX",
+                              "AVERAGEEX",
+                              "COUNTEX"})
+            s.insert(QString::fromLatin1(n));
+        return s;
+    }();
+    return names;
+}
+
+bool IsFunctionName(const QString &word)
+{
+    return FunctionNames().contains(word);
+}
+
+bool IsOperatorWord(const QString &word)
+{
+    return word == u"MOD" || word == u"DIV" || word == u"NOT" || word == u"AND" || word == u"OR" ||
+           word == u"XOR";
+}
+
+bool IsConditionalAggregate(const QString &word)
+{
+    return word == u"MINEX" || word == u"MAXEX" || word == u"SUMEX" || word == u"AVERAGEEX" ||
+           word == u"COUNTEX";
+}
+
+bool IsRecordDependent(const QString &word)
+{
+    return IsConditionalAggregate(word) || word == u"FIELDVAL" || word == u"PARAMVAL" ||
+           word == u"ISNULL" || word == u"QUERYRES";
+}
+
+ArgumentStyle StyleOf(const QString &name)
+{
+    static const QSet<QString> separate = {
+        "POS",    "POWER",      "ADDDATETIME", "COMPAREDATETIME", "DATETIMEDIFF", "FORMATDATETIME",
+        "NVL",    "NUMTOWORDS", "SUBSTRCOUNT", "CONCAT",          "SUBSTR",       "IIF",
+        "REPLACE"};
+    if (IsConditionalAggregate(name))
+        return ArgumentStyle::Raw;
+    return separate.contains(name) ? ArgumentStyle::Separate : ArgumentStyle::Single;
+}
+
+bool IsNumber(const Entry &e)
+{
+    return e.Kind == kindInteger || e.Kind == kindFloat;
+}
+
+bool IsString(const Entry &e)
+{
+    return e.Kind == kindString || e.Kind == kindWideString;
+}
+
+bool IsTrueText(const QString &t)
+{
+    return t.compare(u"true", Qt::CaseInsensitive) == 0;
+}
+
+bool IsBoolText(const QString &t)
+{
+    return IsTrueText(t) || t.compare(u"false", Qt::CaseInsensitive) == 0;
+}
+
+bool IsComparison(const QString &t)
+{
+    return t == u">" || t == u"<" || t == u"=" || t == u"<>" || t == u">=" || t == u"<=";
+}
+
+bool IsQuoted(const QString &t)
+{
+    return t.size() >= 2 && t.startsWith(u'\'') && t.endsWith(u'\'');
+}
+
+QString Dequoted(const QString &t)
+{
+    return IsQuoted(t) ? t.mid(1, t.size() - 2) : t;
+}
+
+bool IsOneOf(const QString &t, std::initializer_list<const char16_t *> words)
+{
+    for (const char16_t *w : words)
+        if (t == QStringView(w))
+            return true;
+    return false;
+}
+
+// Integers as the language reads them: decimal or "$" hexadecimal.
+std::optional<qint64> ParseInteger(const QString &text)
+{
+    bool ok = false;
+    const QString t = text.trimmed();
+    qint64 value = 0;
+    if (t.startsWith(u'$'))
+        value = QStringView(t).mid(1).toLongLong(&ok, 16);
+    else if (t.startsWith(u"-$"))
+        value = -QStringView(t).mid(2).toLongLong(&ok, 16);
+    else
+        value = t.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+// Token lists of short texts are cached: the same expressions are evaluated
+// for every record, and every pass re-reads its text.
+Entries TokensOf(const QString &text)
+{
+    thread_local QHash<QString, Entries> cache;
+    if (text.size() <= MaxCachedTextLength) {
+        const auto it = cache.constFind(text);
+        if (it != cache.constEnd())
+            return it.value();
+    }
+    Entries entries;
+    const TokenList list = BuildTokenList(text);
+    entries.reserve(list.size());
+    for (const TokenListEntry &e : list)
+        entries.push_back({e.Text, e.Kind});
+    if (text.size() <= MaxCachedTextLength) {
+        if (cache.size() >= MaxCachedTexts)
+            cache.clear();
+        cache.insert(text, entries);
+    }
+    return entries;
+}
+
+int TokenCountOf(const QString &text)
+{
+    return static_cast<int>(TokensOf(text).size());
+}
+
+// The operator before L is the output entry before L, and counts only when
+// it is not the first output entry.
+bool OperatorBeforeBindsTighter(const Entries &out, const QString &op)
+{
+    if (out.size() < 3)
+        return false;
+    const QString &before = out[out.size() - 2].Text;
+    if (op == u"+")
+        return IsOneOf(before, {u"-", u"*", u"/", u"MOD", u"DIV", u"AND"});
+    if (op == u"-")
+        return IsOneOf(before, {u"-", u"+", u"*", u"/", u"MOD", u"DIV", u"AND"});
+    if (op == u"AND")
+        return IsOneOf(before, {u"MOD", u"DIV", u"*", u"/", u"NOT"});
+    return IsOneOf(before, {u"-", u"+", u"*", u"/", u"MOD", u"DIV", u"AND"});
+}
+
+bool TighterAfter(const Entries &in, size_t rightIndex)
+{
+    const size_t after = rightIndex + 1;
+    if (after == 0 || after + 1 >= in.size())
+        return false; // missing, or the last input entry
+    const Entry &e = in[after];
+    return !IsString(e) && IsOneOf(e.Text, {u"*", u"/", u"MOD", u"DIV", u"AND"});
+}
+
+std::optional<Entry> Arithmetic(const QString &op, const Entry &l, const Entry &r)
+{
+    const auto a = ParseNumber(l.Text);
+    const auto b = ParseNumber(r.Text);
+    if (!a || !b)
+        return std::nullopt;
+    double value = 0;
+    if (op == u"*")
+        value = *a * *b;
+    else if (op == u"/") {
+        if (*b == 0)
+            return std::nullopt;
+        value = *a / *b;
+    } else if (op == u"+")
+        value = *a + *b;
+    else
+        value = *a - *b;
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return Entry{FormatNumber(value), kindFloat};
+}
+
+std::optional<Entry> IntegerDivision(const QString &op, const Entry &l, const Entry &r)
+{
+    const auto a = ParseInteger(l.Text);
+    const auto b = ParseInteger(r.Text);
+    if (!a || !b || *b == 0 || (*a == std::numeric_limits<qint64>::min() && *b == -1))
+        return std::nullopt;
+    const qint64 value = op == u"DIV" ? *a / *b : *a % *b;
+    return Entry{QString::number(value), kindInteger};
+}
+
+std::optional<Entry> Compare(const QString &op, const Entry &l, const Entry &r)
+{
+    const auto verdict = [&](int order) {
+        if (op == u"=")
+            return order == 0;
+        if (op == u"<>")
+            return order != 0;
+        if (op == u"<")
+            return order < 0;
+        if (op == u">")
+            return order > 0;
+        if (op == u">=")
+            return order >= 0;
+        return order <= 0;
+    };
+    if (IsString(l) && IsString(r)) {
+        const int order = QString::compare(l.Text, r.Text, Qt::CaseSensitive);
+        return Entry{verdict(order) ? TrueWord : FalseWord, kindString};
+    }
+    if (IsNumber(l) && IsNumber(r)) {
+        const auto a = ParseNumber(l.Text);
+        const auto b = ParseNumber(r.Text);
+        if (!a || !b)
+            return std::nullopt;
+        const int order = *a < *b ? -1 : (*a > *b ? 1 : 0);
+        return Entry{verdict(order) ? TrueWord : FalseWord, kindSymbol};
+    }
+    if (IsBoolText(l.Text) && IsBoolText(r.Text)) {
+        const int order = int(IsTrueText(l.Text)) - int(IsTrueText(r.Text));
+        return Entry{verdict(order) ? TrueWord : FalseWord, kindSymbol};
+    }
+    return std::nullopt;
+}
+
+class NestingTooDeep : public ExpressionFailure
+{
+public:
+    NestingTooDeep() : ExpressionFailure(QStringLiteral("Expression nested too deeply")) {}
+};
+
+struct NestingGuard
+{
+    explicit NestingGuard(int &depth) : m_depth(depth)
+    {
+        if (++m_depth > MaxNesting) {
+            --m_depth;
+            throw NestingTooDeep();
+        }
+    }
+    ~NestingGuard() { --m_depth; }
+    int &m_depth;
+};
+
+} // namespace
+
+ExpressionEvaluator::ExpressionEvaluator(EvaluationContext &context)
+    : ExpressionEvaluator(context, Library{&SystemVariableValue, &CallLibraryFunction})
+{
+}
+
+ExpressionEvaluator::ExpressionEvaluator(EvaluationContext &context, Library library)
+    : m_context(context), m_library(std::move(library))
+{
+}
+
+QString ExpressionEvaluator::ExpressionValue(const QString &expression)
+{
+    QString text = expression;
+    bool embedded = false;
+    for (int count = 0; count < MaxEmbeddedExpressions && text.size() <= MaxTextLength; ++count) {
+        const qsizetype open = text.indexOf(OpenMarker);
+        const qsizetype close = text.indexOf(CloseMarker);
+        if (open < 0 || close < 0 || close < open)
+            break;
+        embedded = true;
+        const QString marker = text.mid(open, close + CloseMarker.size() - open);
+        QString value = EvaluateText(marker.mid(3, marker.size() - 6), false).Text;
+        // Kept recognisable so that the second evaluation after formatting
+        // finds the expression again.
+        if (value.contains(PageCountPlaceholder))
+            value = OpenHold + value + CloseHold;
+        text.replace(marker, value);
+    }
+
+    QString result;
+    bool literal = false;
+    if (embedded) {
+        result = text;
+        if (result.contains(PageCountPlaceholder)) {
+            result.replace(OpenHold, OpenMarker);
+            result.replace(CloseHold, CloseMarker);
+        }
+    } else {
+        TextResult r = EvaluateText(text, true);
+        result = std::move(r.Text);
+        literal = r.Literal;
+    }
+
+    if (literal)
+        result = Dequoted(result);
+    else if (m_separator != u"." && ParseNumber(result))
+        result.replace(u'.', m_separator);
+    result.replace(QStringLiteral("''"), QStringLiteral("'"));
+    if (IsQuoted(result) && result.size() > 1 && TokenCountOf(text) == 1 &&
+        TokenCountOf(result) == 1)
+        result = result.mid(1, result.size() - 2);
+    return result;
+}
+
+QString ExpressionEvaluator::EvaluateText(const QString &text)
+{
+    return EvaluateText(text, false).Text;
+}
+
+ExpressionEvaluator::TextResult ExpressionEvaluator::EvaluateText(const QString &text, bool whole)
+{
+    if (whole)
+        return EvaluateTextOnce(text, true);
+    const auto known = m_memo.constFind(text);
+    if (known != m_memo.constEnd() && known->CalcType == m_context.CalcType) {
+        if (known->Failure)
+            throw ExpressionFailure(*known->Failure);
+        return {known->Text, false};
+    }
+    Memo memo;
+    try {
+        memo.Text = EvaluateTextOnce(text, false).Text;
+    } catch (const NestingTooDeep &) {
+        throw; // depends on where the text stands, not on the text
+    } catch (const FscError &e) {
+        memo.Failure = e.message();
+    }
+    memo.CalcType = m_context.CalcType;
+    m_memoSize += text.size() + memo.Text.size();
+    if (m_memoSize > MaxTextLength) {
+        m_memo.clear();
+        m_memoSize = 0;
+    }
+    const Memo &stored = *m_memo.insert(text, std::move(memo));
+    if (stored.Failure)
+        throw ExpressionFailure(*stored.Failure);
+    return {stored.Text, false};
+}
+
+ExpressionEvaluator::TextResult ExpressionEvaluator::EvaluateTextOnce(const QString &text,
+                                                                      bool whole)
+{
+    NestingGuard guard(m_depth);
+    QString current = text;
+    QString lastOut;
+    bool passDone = false;
+    bool goOn = true;
+    Entries out;
+    for (int pass = 0; goOn && current != lastOut && pass < MaxPasses; ++pass) {
+        if (passDone)
+            current = lastOut;
+        if (m_work > MaxWork) {
+            lastOut = current;
+            break;
+        }
+        passDone = true;
+
+        PassFlags flags;
+        const Entries substituted = Substitute(TokensOf(current), flags);
+        m_work += static_cast<qint64>(substituted.size()) + 1;
+        if (substituted.size() == 1) {
+            const Entry &only = substituted.front();
+            const bool isWhole = whole && current == text;
+            if (isWhole && only.Text.trimmed() == current.trimmed())
+                return {current, false};
+            return {only.Text, isWhole && IsString(only)};
+        }
+
+        out = ReducePass(substituted, flags);
+
+        int identifiers = 0, numbers = 0, strings = 0, quoted = 0, operators = 0;
+        QString joined;
+        for (const Entry &e : out) {
+            if (&e != &out.front())
+                joined += u' ';
+            joined += e.Text;
+            if (e.Kind == kindSymbol)
+                ++identifiers;
+            else if (IsNumber(e))
+                ++numbers;
+            else if (IsString(e)) {
+                ++strings;
+                if (e.Text.contains(u'\''))
+                    ++quoted;
+            }
+            if ((e.Text.size() <= 3 && IsOperatorWord(e.Text.toUpper())) ||
+                IsOneOf(e.Text, {u"*", u"+", u"-", u"/", u"<", u"=", u">", u"<>", u">=", u"<="}))
+                ++operators;
+        }
+        const bool final = identifiers + numbers + strings == 0 || operators == 0 ||
+                           (operators == 1 && strings == 1 && identifiers + numbers == 0);
+        if (final) {
+            if (quoted > 0) {
+                joined.clear();
+                for (const Entry &e : out)
+                    joined += IsString(e) ? Dequoted(e.Text) : e.Text;
+            }
+            goOn = false;
+        }
+        lastOut = std::move(joined);
+
+        if ((out.size() == 1 && IsString(out.front())) || !goOn || lastOut.size() > MaxTextLength)
+            break;
+        if (out.size() != 2 || (out[0].Kind == kindSymbol && out[1].Kind == kindSymbol)) {
+            if (flags.HoldsPageCount())
+                break;
+            continue;
+        }
+        const auto wordy = [](const Entry &e) { return e.Kind == kindSymbol || IsString(e); };
+        const Entry &a = out[0];
+        const Entry &b = out[1];
+        if ((wordy(a) && wordy(b)) || (IsNumber(a) && wordy(b)) || (wordy(a) && IsNumber(b)))
+            break;
+        if (flags.HoldsPageCount())
+            break;
+    }
+    return {lastOut, whole && out.size() == 1 && IsString(out.front())};
+}
+
+Entries ExpressionEvaluator::Substitute(const Entries &tokens, PassFlags &flags)
+{
+    Entries out;
+    out.reserve(tokens.size());
+    bool inAggregate = false;
+    bool inCondition = false;
+    int depth = 0;
+    for (const Entry &t : tokens) {
+        if (!inAggregate) {
+            if (t.Kind == kindSymbol && IsConditionalAggregate(t.Text)) {
+                inAggregate = true;
+                depth = 0;
+            }
+        } else {
+            if (t.Kind == '(') {
+                ++depth;
+            } else if (t.Kind == ')') {
+                if (inCondition)
+                    --depth;
+            } else if (t.Kind == ',' && depth == 1 && !inCondition) {
+                inCondition = true;
+            }
+            if (inCondition && depth == 0)
+                inAggregate = inCondition = false;
+        }
+        if (t.Kind == kindSymbol && IsRecordDependent(t.Text))
+            ++flags.RecordDependent;
+        // A conditional aggregate's condition is evaluated per record later.
+        if (inCondition || t.Kind != kindSymbol || IsFunctionName(t.Text) ||
+            IsOperatorWord(t.Text)) {
+            out.push_back(t);
+            continue;
+        }
+        if (std::optional<ExprValue> value = m_library.Variable(m_context, t.Text)) {
+            if (value->Text.contains(PageCountPlaceholder))
+                flags.PlaceholderSeen = true;
+            out.push_back({std::move(value->Text), value->Kind});
+            continue;
+        }
+        out.push_back({t.Text, kindString});
+    }
+    return out;
+}
+
+Entries ExpressionEvaluator::ReducePass(const Entries &input, const PassFlags &flags)
+{
+    if (flags.HoldsPageCount())
+        return input;
+    Entries out;
+    out.reserve(input.size());
+    for (size_t i = 0; i < input.size();) {
+        const Entry &w = input[i];
+        const bool reduced = w.Kind == '*' || w.Kind == '+' || w.Kind == '-' || w.Kind == '/' ||
+                             (w.Kind == kindSymbol && w.Text.size() > 1) || IsNumber(w) ||
+                             IsComparison(w.Text);
+        if (!reduced) {
+            out.push_back(w);
+            ++i;
+            continue;
+        }
+        i = Reduce(input, i, out);
+    }
+    return out;
+}
+
+// Reduces input entry i into out; returns the index of the next entry to
+// look at.
+size_t ExpressionEvaluator::Reduce(const Entries &in, size_t i, Entries &out)
+{
+    const Entry &w = in[i];
+    const Entry *left = out.empty() ? nullptr : &out.back();
+    const Entry *right = i + 1 < in.size() ? &in[i + 1] : nullptr;
+
+    if (w.Text == u"NOT") {
+        if (right && IsBoolText(right->Text)) {
+            out.push_back({IsTrueText(right->Text) ? FalseWord : TrueWord, kindSymbol});
+            return i + 2;
+        }
+        out.push_back(w);
+        return i + 1;
+    }
+
+    if (w.Text == u"AND" || w.Text == u"OR" || w.Text == u"XOR") {
+        if (left && right && IsBoolText(left->Text) && IsBoolText(right->Text) &&
+            !OperatorBeforeBindsTighter(out, w.Text) &&
+            (w.Text == u"AND" || !TighterAfter(in, i + 1))) {
+            const bool a = IsTrueText(left->Text);
+            const bool b = IsTrueText(right->Text);
+            const bool value = w.Text == u"AND" ? a && b : (w.Text == u"OR" ? a || b : a != b);
+            out.pop_back();
+            out.push_back({value ? TrueWord : FalseWord, kindSymbol});
+            return i + 2;
+        }
+        out.push_back(w);
+        return i + 1;
+    }
+
+    if (IsNumber(w) && w.Text == u"-" && i == 0) {
+        if (right && IsNumber(*right) && !right->Text.contains(u'-')) {
+            out.push_back({u'-' + right->Text, right->Kind});
+            return i + 2;
+        }
+        out.push_back(w);
+        return i + 1;
+    }
+
+    if (IsNumber(w) && w.Text.size() > 1 && w.Text.startsWith(u'-') && i != 0) {
+        size_t next = i + 1;
+        if (IsNumber(in[i - 1]))
+            out.push_back({QStringLiteral("- ") + w.Text.mid(1), w.Kind});
+        else if (!TryParenthesis(w, in, next, out))
+            out.push_back(w);
+        return next;
+    }
+
+    if (w.Kind == kindFloat && w.Text.size() > 1 &&
+        (w.Text.endsWith(u'+') || w.Text.endsWith(u'-')) && right) {
+        out.push_back({w.Text.chopped(1) + u' ' + w.Text.back(), w.Kind});
+        return i + 1;
+    }
+
+    if (w.Kind == kindSymbol && right && right->Kind == '(' && IsFunctionName(w.Text))
+        return CallFunction(in, i, out);
+
+    return ReduceOperator(in, i, out);
+}
+
+size_t ExpressionEvaluator::ReduceOperator(const Entries &in, size_t i, Entries &out)
+{
+    const Entry &w = in[i];
+    size_t next = i + 1;
+    if (out.empty() || next >= in.size()) {
+        out.push_back({w.Text, w.Kind == kindSymbol ? int(kindString) : w.Kind});
+        return next;
+    }
+    if (TryParenthesis(w, in, next, out))
+        return next;
+
+    const Entry &left = out.back();
+    const Entry *right = &in[next];
+    const bool plainNumbers =
+        IsNumber(left) && IsNumber(*right) && left.Text != u"-" && right->Text != u"-";
+    std::optional<Entry> result;
+    Entry op = w;
+
+    if (w.Text == u"MOD" || w.Text == u"DIV") {
+        if (left.Kind == kindInteger && right->Kind == kindInteger && left.Text != u"-" &&
+            right->Text != u"-")
+            result = IntegerDivision(w.Text, left, *right);
+    } else if (w.Kind == '*' || w.Kind == '/') {
+        if (plainNumbers)
+            result = Arithmetic(w.Text, left, *right);
+    } else if ((w.Kind == '+' || w.Text == u"-") && plainNumbers) {
+        if (!TighterAfter(in, next) && !OperatorBeforeBindsTighter(out, w.Text))
+            result = Arithmetic(w.Text, left, *right);
+    } else if (w.Kind == '+' && IsString(left) && IsString(*right)) {
+        const int kind = left.Kind == kindWideString || right->Kind == kindWideString
+                             ? kindWideString
+                             : kindString;
+        result = Entry{u'\'' + Dequoted(left.Text) + Dequoted(right->Text) + u'\'', kind};
+    } else {
+        if ((w.Text == u">" && right->Text == u"=") ||
+            (w.Text == u"<" && (right->Text == u"=" || right->Text == u">"))) {
+            op.Text += right->Text;
+            ++next;
+            right = next < in.size() ? &in[next] : nullptr;
+        }
+        if (right && IsComparison(op.Text)) {
+            const bool outer = out.size() == 1 && next + 1 == in.size();
+            const bool grouped = out.size() >= 2 && out[out.size() - 2].Kind == '(' &&
+                                 next + 1 < in.size() && in[next + 1].Kind == ')';
+            if (outer || grouped)
+                result = Compare(op.Text, left, *right);
+        }
+    }
+
+    if (result) {
+        out.pop_back();
+        ++next;
+    } else {
+        result = op;
+    }
+    if (!TryParenthesis(*result, in, next, out))
+        out.push_back(std::move(*result));
+    return next;
+}
+
+// "(" value ")" becomes the value; when a function name stands before the
+// "(", the call is rebuilt as one text for the next pass.
+bool ExpressionEvaluator::TryParenthesis(const Entry &value, const Entries &in, size_t &next,
+                                         Entries &out) const
+{
+    if (!IsNumber(value) && !IsBoolText(value.Text))
+        return false;
+    if (out.empty() || out.back().Kind != '(' || next >= in.size() || in[next].Kind != ')')
+        return false;
+    out.pop_back();
+    ++next;
+    if (!out.empty() && IsFunctionName(out.back().Text)) {
+        QString call = out.back().Text + u'(' + value.Text + u')';
+        out.pop_back();
+        out.push_back({std::move(call), kindString});
+    } else {
+        out.push_back({value.Text, kindInteger});
+    }
+    return true;
+}
+
+size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &out)
+{
+    FunctionCall call;
+    call.Name = in[i].Text;
+    call.Style = StyleOf(call.Name);
+    const bool splitAtCommas = call.Style != ArgumentStyle::Single;
+
+    if (m_work > MaxWork) {
+        out.push_back(in[i]);
+        return i + 1;
+    }
+    size_t j = i + 2;
+    int depth = 0;
+    bool first = true;
+    for (; j < in.size(); ++j, ++m_work) {
+        const Entry &t = in[j];
+        if (t.Kind == '(') {
+            ++depth;
+        } else if (t.Kind == ')') {
+            if (depth == 0) {
+                ++j;
+                break;
+            }
+            --depth;
+        } else if (t.Kind == ',' && depth == 0 && splitAtCommas) {
+            call.Collected += ParamBreak;
+            first = false;
+            continue;
+        }
+        if (!first && IsString(t) && !IsQuoted(t.Text))
+            call.Collected += u'\'' + t.Text + u'\'';
+        else
+            call.Collected += t.Text;
+        first = false;
+    }
+    const size_t next = j;
+
+    call.RawArguments =
+        splitAtCommas ? call.Collected.split(ParamBreak) : QStringList{call.Collected};
+    switch (call.Style) {
+    case ArgumentStyle::Raw:
+        call.Arguments = call.RawArguments;
+        break;
+    case ArgumentStyle::Separate:
+        for (const QString &argument : std::as_const(call.RawArguments)) {
+            try {
+                call.Arguments.append(EvaluateText(argument, false).Text);
+            } catch (const FscError &) {
+                call.Arguments.append(argument);
+            }
+        }
+        break;
+    case ArgumentStyle::Single:
+        try {
+            call.Arguments.append(EvaluateText(call.Collected, false).Text);
+        } catch (const FscError &) {
+            call.Arguments.append(QString());
+        }
+        break;
+    }
+
+    FunctionResult result = m_library.Call(m_context, call);
+    switch (result.Outcome) {
+    case FunctionOutcome::Value:
+        out.push_back({std::move(result.Result.Text), result.Result.Kind});
+        return next;
+    case FunctionOutcome::UnevaluatedArgumentsConsumed:
+        out.push_back(in[i]);
+        return next;
+    case FunctionOutcome::Unevaluated:
+        break;
+    }
+    out.push_back(in[i]);
+    return i + 1;
+}
+
+std::optional<double> ExpressionEvaluator::ConditionNumber(const QString &value) const
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty())
+        return 0.0;
+    if (IsTrueText(trimmed))
+        return 1.0;
+    if (trimmed.compare(u"false", Qt::CaseInsensitive) == 0)
+        return 0.0;
+    if (m_separator == u".")
+        return ParseNumber(trimmed);
+    if (trimmed.contains(u'.'))
+        return std::nullopt;
+    QString local = trimmed;
+    local.replace(m_separator, QStringLiteral("."));
+    return ParseNumber(local);
+}
+
+} // namespace expr

@@ -1,0 +1,103 @@
+#pragma once
+
+// The expression evaluator: a rewriting engine over token lists. Each pass
+// substitutes system variables, then replaces every function call, operator
+// and parenthesis whose operands are plain values by the resulting value, and
+// writes the tokens back into a text; passes repeat until the text stops
+// changing. Texts that cannot be reduced come out as their tokens joined by
+// blanks, and calls that cannot be evaluated stay in the text.
+
+#include "expr/function_library.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace expr {
+
+struct Entry
+{
+    QString Text;
+    int Kind = 0;
+};
+using Entries = std::vector<Entry>;
+
+class ExpressionEvaluator
+{
+public:
+    using VariableHook =
+        std::function<std::optional<ExprValue>(EvaluationContext &, const QString &)>;
+    using FunctionHook = std::function<FunctionResult(EvaluationContext &, const FunctionCall &)>;
+    struct Library
+    {
+        VariableHook Variable;
+        FunctionHook Call;
+    };
+
+    // Uses the built-in function library.
+    explicit ExpressionEvaluator(EvaluationContext &context);
+    ExpressionEvaluator(EvaluationContext &context, Library library);
+
+    // The user's decimal separator: a result that is a number gets it in
+    // place of ".". Evaluation itself always uses ".".
+    void SetDecimalSeparator(const QString &separator) { m_separator = separator; }
+    const QString &DecimalSeparator() const { return m_separator; }
+
+    // The value of a whole expression, embedded "<<<...>>>" expressions
+    // included. Throws ExpressionFailure (unprefixed) when a variable cannot
+    // be substituted or a function must fail the whole evaluation.
+    QString ExpressionValue(const QString &expression);
+
+    // The pass loop on a text that is not a whole expression (an argument or
+    // an embedded expression).
+    QString EvaluateText(const QString &text);
+
+    // A condition's value as a number: empty 0, "true" 1, "false" 0 (any
+    // case), otherwise the number in the user's format; nullopt when it is
+    // none of these.
+    std::optional<double> ConditionNumber(const QString &value) const;
+
+private:
+    struct TextResult
+    {
+        QString Text;
+        bool Literal = false;
+    };
+    struct PassFlags
+    {
+        int RecordDependent = 0;
+        bool PlaceholderSeen = false;
+        bool HoldsPageCount() const { return PlaceholderSeen && RecordDependent == 0; }
+    };
+
+    TextResult EvaluateText(const QString &text, bool whole);
+    Entries Substitute(const Entries &tokens, PassFlags &flags);
+    Entries ReducePass(const Entries &input, const PassFlags &flags);
+    size_t Reduce(const Entries &in, size_t i, Entries &out);
+    size_t ReduceOperator(const Entries &in, size_t i, Entries &out);
+    size_t CallFunction(const Entries &in, size_t i, Entries &out);
+    bool TryParenthesis(const Entry &value, const Entries &in, size_t &next, Entries &out) const;
+
+    struct Memo
+    {
+        QString Text;
+        int CalcType = 0;
+        std::optional<QString> Failure;
+    };
+    TextResult EvaluateTextOnce(const QString &text, bool whole);
+
+    EvaluationContext &m_context;
+    Library m_library;
+    QString m_separator = QStringLiteral(".");
+    int m_depth = 0;
+    qint64 m_work = 0;
+    // Arguments and embedded expressions already evaluated in this call: a
+    // call that stays unevaluated has its arguments reduced again as plain
+    // tokens, which without this would redo nested calls over and over.
+    QHash<QString, Memo> m_memo;
+    qsizetype m_memoSize = 0;
+};
+
+} // namespace expr

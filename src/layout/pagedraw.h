@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/geometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class Canvas;
+class TROZedazi;
+class TKZPrintable;
+
+// The printer page DrawPage prints on; the printing code supplies it.
+struct PrinterPage
+{
+    Canvas *PrinterCanvas = nullptr;
+    int PixelsPerInchX = 600;
+    int PixelsPerInchY = 600;
+    int PageWidth = 0; // printable area in device pixels
+    int PageHeight = 0;
+};
+std::function<std::optional<PrinterPage>()> &CurrentPrinterPageProvider();
+
+// Reads every object record of a stored page into a short-lived object of
+// its kind in the reading state and hands it over: its properties and its
+// rectangle (in current screen pixels) hold the record's values. Find and
+// the exporters walk pages through this. The report is not marked modified.
+void ForEachStoredObject(TROZedazi &report, int32_t pageNumber,
+                         const std::function<void(int32_t kind, TKZPrintable &object,
+                                                  const TRect &rect, bool visible)> &visit);

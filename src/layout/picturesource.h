@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/enums.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class TKZImage;
+class TROZedazi;
+
+// Evaluates the expression of a picture source that starts with "=" into a
+// path; installed by the expression code (the report's ExpressionValue).
+std::function<QString(TROZedazi &, const QString &, TKZImage &)> &PicturePathExpression();
+
+// The picture type of file or blob contents by their first bytes; none when
+// no known signature matches (a JPEG needs its JFIF header).
+std::optional<TKZImageType> DetectPictureType(const QByteArray &bytes);
+
+// Decodes picture bytes of the given type (auto-detect finds it first).
+// Metafiles are not drawn on this platform; they give an empty picture.
+QImage DecodePicture(const QByteArray &bytes, TKZImageType type);
+
+// The picture an image object shows now: its embedded picture, the field of
+// the current record, the file, or the file's icon. The result is opaque
+// (pictures with alpha are laid on white), or null when there is none.
+QImage LoadPicture(TKZImage &image);
+
+// Icon of a file or folder by its type, at the given size: the icon theme's
+// icon for its content type, else a drawn document or folder.
+QImage FileTypeIcon(const QString &path, int size);

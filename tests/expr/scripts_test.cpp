@@ -45,9 +45,9 @@ TEST(OnPrintScript, MovesResizesAndHides)
         {"LEFT := 10; WIDTH := LEFT;", TRect(10, 50, 20, 66), true},
         {"HEIGHT := 2.5;", TRect(100, 50, 180, 52), true}, // halves round to even
         {"HEIGHT := 3.5;", TRect(100, 50, 180, 54), true},
-        {"VISIBLE := IIF((PAGENUMBER MOD 2) = 0, TRUE, FALSE);", start, false},
-        {"VISIBLE := IIF((PAGENUMBER MOD 2) = 1, TRUE, FALSE);", start, true},
-        {"VISIBLE := IIF((PAGENUMBER MOD 2) = 1, 'TRUE', 'FALSE');", start, false},
+        {"VISIBLE := FALSE;", start, false},
+        {"VISIBLE := 'true';", start, true},
+        {"VISIBLE := 1;", start, false},
         {"VISIBLE := VISIBLE;", start, true},
         // Unknown targets and missing ":=" end the script; so does a value that is no number.
         {"COLOR := 5; LEFT := 0;", start, true},
@@ -65,6 +65,33 @@ TEST(OnPrintScript, MovesResizesAndHides)
         label->OnPrintEvent(rect, visible);
         EXPECT_EQ(rect, c.rect) << c.script;
         EXPECT_EQ(visible, c.visible) << c.script;
+    }
+}
+
+// Shows the object on odd pages only; quoted words keep their quotes through
+// IIF, so they hide it on every page.
+TEST(OnPrintScript, VisibilityFromAConditionalValue)
+{
+    TROZedazi report;
+    auto *label = CreatePrintable<TKZLabel>(report.DataBand());
+    struct Case
+    {
+        const char *script;
+        int page;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"VISIBLE := IIF((PAGENUMBER MOD 2) = 0, TRUE, FALSE);", 3, false},
+        {"VISIBLE := IIF((PAGENUMBER MOD 2) = 0, TRUE, FALSE);", 4, true},
+        {"VISIBLE := IIF((PAGENUMBER MOD 2) = 0, 'TRUE', 'FALSE');", 4, false},
+    };
+    for (const auto &c : cases) {
+        report.CurrentPage = c.page;
+        label->SetOnPrint(c.script);
+        TRect rect(0, 0, 10, 10);
+        bool visible = true;
+        label->OnPrintEvent(rect, visible);
+        EXPECT_EQ(visible, c.visible) << c.script << " on page " << c.page;
     }
 }
 

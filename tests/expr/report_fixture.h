@@ -19,7 +19,8 @@ struct ReportWithData
 
     ReportWithData(std::vector<FieldDef> fields, std::vector<std::vector<QVariant>> rows)
     {
-        report.SetDataSourceType(dstADO);
+        // ODBC keeps trailing blanks of strings, which some cases need.
+        report.SetDataSourceType(dstODBC);
         data->SetFieldDefs(std::move(fields));
         for (auto &row : rows)
             data->AppendRow(std::move(row));

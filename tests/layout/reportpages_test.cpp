@@ -360,4 +360,23 @@ TEST_F(ReportPagesTest, ObjectBitmapsPaintFromTheObjectsOwnProperties)
     EXPECT_EQ(label->ObjectState(), osInactive);
 }
 
+// The fuzzer's seed, written byte by byte by its script, opens like any static report.
+TEST(StaticFileSeed, OpensAndDraws)
+{
+    const QString seed = QStringLiteral(FSC_SOURCE_DIR "/tests/fuzz/corpus/static_file/seed.stt");
+    TROZedazi report;
+    report.HeaderFromFile(seed);
+    EXPECT_EQ(report.DocTitle(), QStringLiteral("Seed"));
+    report.Store = PageStore::OpenReadOnly(seed);
+    ASSERT_EQ(OpenStaticPages(report), 2);
+    report.SetClearMargins(false);
+    QImage image(794, 1123, QImage::Format_RGB32);
+    Canvas canvas(&image);
+    report.DrawPageEx(&canvas, nullptr, false, 2, 794, 1123);
+    canvas.EndPaint();
+    EXPECT_FALSE(Ink(image, QRect(60, 55, 140, 15)).isNull()) << "text \"Page 2\"";
+    EXPECT_EQ(image.pixel(409, 89) | 0xFF000000, 0xFFFF0000) << "centred picture";
+    EXPECT_EQ(image.pixel(410, 89) | 0xFF000000, 0xFFFFFFFF);
+}
+
 } // namespace

@@ -263,7 +263,7 @@ struct AdoFilter::Node
         Compare
     };
     Kind NodeKind = Kind::All;
-    std::unique_ptr<Node> Left, Right;
+    std::vector<std::unique_ptr<Node>> Parts; // of an And or Or node
 
     int Column = -1;
     ValueClass Class = ValueClass::Other;
@@ -338,9 +338,15 @@ bool AdoFilter::Node::Eval(const ColumnStore &columns, size_t row) const
     case Kind::All:
         return true;
     case Kind::And:
-        return Left->Eval(columns, row) && Right->Eval(columns, row);
+        for (const auto &part : Parts)
+            if (!part->Eval(columns, row))
+                return false;
+        return true;
     case Kind::Or:
-        return Left->Eval(columns, row) || Right->Eval(columns, row);
+        for (const auto &part : Parts)
+            if (part->Eval(columns, row))
+                return true;
+        return false;
     case Kind::Compare:
         return Compare(columns[Column][row]);
     }
@@ -398,41 +404,42 @@ private:
             QStringLiteral("unexpected \"%1\" at position %2").arg(m_token.Text).arg(m_token.Pos));
     }
 
-    static std::unique_ptr<Node> Join(Node::Kind kind, std::unique_ptr<Node> left,
-                                      std::unique_ptr<Node> right)
+    // Chains of AND or OR become one node, so that a long condition does not
+    // nest deeper than its parentheses.
+    template <typename ParsePart>
+    std::unique_ptr<Node> ParseChain(Node::Kind kind, const char *word, ParsePart parsePart)
     {
+        auto first = parsePart();
+        if (!IsWord(word))
+            return first;
         auto node = std::make_unique<Node>();
         node->NodeKind = kind;
-        node->Left = std::move(left);
-        node->Right = std::move(right);
+        node->Parts.push_back(std::move(first));
+        while (IsWord(word)) {
+            Advance();
+            node->Parts.push_back(parsePart());
+        }
         return node;
     }
 
     std::unique_ptr<Node> ParseOr()
     {
-        auto left = ParseAnd();
-        while (IsWord("OR")) {
-            Advance();
-            left = Join(Node::Kind::Or, std::move(left), ParseAnd());
-        }
-        return left;
+        return ParseChain(Node::Kind::Or, "OR", [this] { return ParseAnd(); });
     }
 
     std::unique_ptr<Node> ParseAnd()
     {
-        auto left = ParseFactor();
-        while (IsWord("AND")) {
-            Advance();
-            left = Join(Node::Kind::And, std::move(left), ParseFactor());
-        }
-        return left;
+        return ParseChain(Node::Kind::And, "AND", [this] { return ParseFactor(); });
     }
 
     std::unique_ptr<Node> ParseFactor()
     {
         if (m_token.Kind == Tok::LParen) {
+            if (++m_depth > MaxDepth)
+                throw FilterError(QStringLiteral("parentheses nested too deeply"));
             Advance();
             auto inner = ParseOr();
+            --m_depth;
             if (m_token.Kind != Tok::RParen)
                 throw Unexpected();
             Advance();
@@ -546,9 +553,12 @@ private:
             QStringLiteral("value \"%1\" does not fit the field's type").arg(m_token.Text));
     }
 
+    static constexpr int MaxDepth = 200;
+
     Lexer m_lexer;
     const std::vector<FieldDef> &m_defs;
     Token m_token;
+    int m_depth = 0;
 };
 
 } // namespace

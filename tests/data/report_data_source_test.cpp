@@ -1,5 +1,6 @@
 #include "data/report_data_source.h"
 #include "model/trozedazi.h"
+#include "platform/codepage.h"
 #include "platform/memory_recordset.h"
 
 #include <QDir>
@@ -82,6 +83,19 @@ TEST_F(ReportDataSourceTest, TextFileLinesInTheCodePageOrUtf8)
     report.SetDBName("UTF8.TXT");
     report.ActivateDS();
     EXPECT_EQ(Values("ListItem"), QStringList({QString::fromUtf8("\xC3\xA9t\xC3\xA9"), "x"}));
+}
+
+TEST_F(ReportDataSourceTest, TextFileFollowsTheConfiguredCodePage)
+{
+    if (!qgetenv("FOLIOSCOPE_CODEPAGE").isEmpty())
+        GTEST_SKIP() << "FOLIOSCOPE_CODEPAGE overrides the setting";
+    WriteBytes(D + "/cyr.txt", "\xCC\xE8\xF0\n");
+    SetCodePageSetting("windows-1251");
+    report.SetDataSourceType(dstTextFile);
+    report.SetDBName(D + "/cyr.txt");
+    report.ActivateDS();
+    SetCodePageSetting(QString());
+    EXPECT_EQ(Values("ListItem"), QStringList{QString::fromUtf8("\xD0\x9C\xD0\xB8\xD1\x80")});
 }
 
 TEST_F(ReportDataSourceTest, EmptyAndMissingTextFiles)

@@ -352,6 +352,7 @@ QString ReportDataSource::QueryFirstValue(const QString &sql, int &dataType) con
         statement = statement.mid(1, statement.size() - 2);
     const std::unique_ptr<RecordSet> query = m_report.Dataset->NewQuery();
     if (query->Engine() == RecordSetEngine::ADO) {
+        query->SetCommandTimeout(0);
         query->SetReadOnly(true);
         query->SetCommandType(CommandType::Text);
     }

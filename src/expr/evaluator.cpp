@@ -786,7 +786,8 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
     return i + 1;
 }
 
-std::optional<double> ExpressionEvaluator::ConditionNumber(const QString &value) const
+std::optional<double> ExpressionEvaluator::ConditionNumber(const QString &value,
+                                                           const QString &separator)
 {
     const QString trimmed = value.trimmed();
     if (trimmed.isEmpty())
@@ -795,12 +796,12 @@ std::optional<double> ExpressionEvaluator::ConditionNumber(const QString &value)
         return 1.0;
     if (trimmed.compare(u"false", Qt::CaseInsensitive) == 0)
         return 0.0;
-    if (m_separator == u".")
+    if (separator == u".")
         return ParseNumber(trimmed);
     if (trimmed.contains(u'.'))
         return std::nullopt;
     QString local = trimmed;
-    local.replace(m_separator, QStringLiteral("."));
+    local.replace(separator, QStringLiteral("."));
     return ParseNumber(local);
 }
 

@@ -55,9 +55,9 @@ public:
     QString EvaluateText(const QString &text);
 
     // A condition's value as a number: empty 0, "true" 1, "false" 0 (any
-    // case), otherwise the number in the user's format; nullopt when it is
-    // none of these.
-    std::optional<double> ConditionNumber(const QString &value) const;
+    // case), otherwise the number written with the given decimal separator;
+    // nullopt when it is none of these.
+    static std::optional<double> ConditionNumber(const QString &value, const QString &separator);
 
 private:
     struct TextResult

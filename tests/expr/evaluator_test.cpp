@@ -304,19 +304,18 @@ TEST(Evaluator, DecimalSeparatorOfTheUser)
     EXPECT_EQ(value("1.5"), "1,5");
     EXPECT_EQ(value("3 / 2"), "1,5");
     EXPECT_EQ(value("'1.5 kg'"), "1.5 kg");
-    EXPECT_EQ(value.evaluator.ConditionNumber("1,5"), 1.5);
-    EXPECT_EQ(value.evaluator.ConditionNumber("1.5"), std::nullopt);
+    EXPECT_EQ(ExpressionEvaluator::ConditionNumber("1,5", ","), 1.5);
+    EXPECT_EQ(ExpressionEvaluator::ConditionNumber("1.5", ","), std::nullopt);
 }
 
 TEST(Evaluator, ConditionNumbers)
 {
-    Fixture value;
     const std::pair<QString, std::optional<double>> cases[] = {
         {"", 0.0},    {"  ", 0.0},    {"True", 1.0},         {"FALSE", 0.0},
         {"2.5", 2.5}, {" -1 ", -1.0}, {"abc", std::nullopt}, {"1 + 'a'", std::nullopt},
     };
     for (const auto &[text, number] : cases)
-        EXPECT_EQ(value.evaluator.ConditionNumber(text), number) << text.toStdString();
+        EXPECT_EQ(ExpressionEvaluator::ConditionNumber(text, "."), number) << text.toStdString();
 }
 
 TEST(Evaluator, FailuresLeaveTheEvaluation)

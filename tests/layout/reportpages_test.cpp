@@ -315,4 +315,49 @@ TEST_F(ReportPagesTest, ZoomedPreviewScalesThePageInsideAFrameWithShadow)
     EXPECT_TRUE(Dark(image2.pixel(200, 549)));
 }
 
+TEST_F(ReportPagesTest, PrintedPagesFitThePrinterThroughABitmapOrItsOwnScaling)
+{
+    FormatTwoPages();
+    QImage paper(397, 562, QImage::Format_RGB32); // a printer of 48 pixels per inch
+    for (const bool ownPrintMode : {false, true}) {
+        paper.fill(Qt::white);
+        Canvas printer(&paper);
+        CurrentPrinterPageProvider() = [&] {
+            return std::optional<PrinterPage>(PrinterPage{&printer, 48, 48, 397, 562});
+        };
+        report.DrawPage(true, ownPrintMode, 1, 100, nullptr, nullptr, nullptr);
+        printer.EndPaint();
+        EXPECT_EQ(paper.pixel(175, 115) | 0xFF000000, 0xFF0000FF) << ownPrintMode;
+        EXPECT_EQ(paper.pixel(151, 101) | 0xFF000000, 0xFFFFFFFF) << ownPrintMode;
+    }
+    CurrentPrinterPageProvider() = nullptr;
+    EXPECT_THROW(report.DrawPage(true, false, 1, 100, nullptr, nullptr, nullptr), EngineError);
+}
+
+TEST_F(ReportPagesTest, ObjectBitmapsPaintFromTheObjectsOwnProperties)
+{
+    label->SetWidthPix(120);
+    label->SetHeightPix(30);
+    label->SetText(QStringLiteral("IIII"));
+    QImage withBackground;
+    label->GetBitmap(true, withBackground);
+    ASSERT_EQ(withBackground.size(), QSize(120, 30));
+    EXPECT_EQ(withBackground.pixel(5, 15) | 0xFF000000, 0xFFFFFF00);
+    EXPECT_TRUE(Dark(withBackground.pixel(0, 15))) << "frame";
+    const QRect text = Ink(withBackground, QRect(2, 2, 116, 26));
+    ASSERT_FALSE(text.isNull());
+    EXPECT_GT(text.left(), 90) << "right-aligned";
+
+    QImage foreground;
+    label->GetBitmap(false, foreground);
+    EXPECT_EQ(foreground.size(), QSize(118, 28));
+    EXPECT_EQ(foreground.pixel(5, 15) | 0xFF000000, 0xFFFFFFFF);
+
+    QImage tick;
+    box->GetBitmap(false, tick);
+    ASSERT_EQ(tick.size(), QSize(17, 17));
+    EXPECT_FALSE(Ink(tick, tick.rect()).isNull());
+    EXPECT_EQ(label->ObjectState(), osInactive);
+}
+
 } // namespace

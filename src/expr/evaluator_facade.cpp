@@ -1,0 +1,64 @@
+// The report's entry points into the expression language: the report hands
+// each evaluation to an ExpressionEvaluator with the asking object as context.
+#include "expr/evaluator.h"
+#include "expr/functions_format.h"
+#include "model/printables.h"
+#include "model/trozedazi.h"
+
+namespace {
+
+// Failures of the expression language name the object whose text failed.
+QString FailurePrefix(const TROZedazi &report, const TKZComponent *component)
+{
+    if (!component)
+        return {};
+    QString name = component->Name();
+    if (component == &report && name.isEmpty())
+        name = QStringLiteral("Report.Grouping Expression");
+    return name + QStringLiteral(":\r\n");
+}
+
+// What RaiseDataError does: a list source is closed before the error leaves.
+[[noreturn]] void RaiseExpressionError(TROZedazi &report, const QString &message)
+{
+    if (IsListKind(report.DataSourceType()))
+        report.DeactivateDS();
+    throw EngineError(message);
+}
+
+QString UserDecimalSeparator()
+{
+    return QString(FormatSettings().DecimalSeparator);
+}
+
+} // namespace
+
+QString TROZedazi::ExpressionValue(int CalcType, const QString &sExpression,
+                                   TKZComponent *Component)
+{
+    expr::EvaluationContext context;
+    context.Report = this;
+    context.CalcType = CalcType;
+    context.Object = dynamic_cast<TKZPrintable *>(Component);
+    context.AskedByReport = Component == this;
+    expr::ExpressionEvaluator evaluator(context);
+    evaluator.SetDecimalSeparator(UserDecimalSeparator());
+    try {
+        return evaluator.ExpressionValue(sExpression);
+    } catch (const expr::ExpressionFailure &failure) {
+        RaiseExpressionError(*this, FailurePrefix(*this, Component) + failure.message());
+    }
+}
+
+double TROZedazi::ParseCondition(const QString &Condition, TKZComponent *Component)
+{
+    const auto *expression = dynamic_cast<const TKZExpression *>(Component);
+    const QString value =
+        ExpressionValue(expression ? expression->CalcType() : 0, Condition, Component);
+    const auto number = expr::ExpressionEvaluator::ConditionNumber(value, UserDecimalSeparator());
+    if (!number)
+        RaiseExpressionError(
+            *this, FailurePrefix(*this, Component) +
+                       QStringLiteral("'%1' is not a valid floating point value").arg(value));
+    return *number;
+}

@@ -1,0 +1,42 @@
+// Feeds arbitrary bytes to the template loader (seeded with text templates),
+// then checks that whatever loaded writes text that reads back.
+#include "model/trozedazi.h"
+#include "platform/errors.h"
+#include "templates/componenttext.h"
+#include "templates/templatereader.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    try {
+        ComponentText::ParseAll(QString::fromLatin1(bytes));
+    } catch (const FscError &) {
+    }
+    TROZedazi report;
+    QStringList errors;
+    try {
+        TemplateReader(report, &errors).LoadBytes(bytes, QStringLiteral("/fuzz/input.dtt"));
+    } catch (const FscError &) {
+        return 0;
+    }
+    const QString text = report.GetAsText();
+    TROZedazi again;
+    QStringList againErrors;
+    TemplateReader(again, &againErrors)
+        .LoadBytes(text.toLatin1(), QStringLiteral("/fuzz/again.dtt"));
+    if (!againErrors.isEmpty() || again.GetAsText() != text)
+        std::abort();
+    return 0;
+}

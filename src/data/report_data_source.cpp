@@ -411,9 +411,8 @@ void ReportDataSource::FilterList(const QString &filter)
         First();
         ++m_report.RecNo;
         while (!Eof()) {
-            if (!Evaluator())
-                throw EngineError(QStringLiteral("No expression evaluator for list filters"));
-            const QString result = Evaluator()(m_report, expression);
+            const QString result = Evaluator() ? Evaluator()(m_report, expression)
+                                               : m_report.ExpressionValue(0, expression, nullptr);
             if (result.toUpper() == QLatin1String("TRUE"))
                 kept << CurrentLine();
             Next();

@@ -1,12 +1,14 @@
 // The main window driven as a user does: open a template, page, zoom, find,
 // recent files, warnings, static passwords, export options and languages.
 #include "model/trozedazi.h"
+#include "platform/rounding.h"
 #include "shell/preview_frm.h"
 #include "shell/process_state.h"
 #include "shell/report_session.h"
 #include "shell/settings.h"
 #include "ui/kzbuttons.h"
 #include "ui/prompt.h"
+#include "ui/ui_string.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -63,6 +66,8 @@ protected:
         QDir().mkpath(resources.filePath("help"));
         QFile::copy(QStringLiteral(FSC_SOURCE_DIR "/resources/help/fscview.html"),
                     resources.filePath("help/fscview.html"));
+        // Each window starts as the process does: without a pack.
+        SetUiTextSource(nullptr);
         state.Reset();
         state.SettingsRoot = "Software/Folioscope/Folioscope Viewer/0";
         state.Arguments = {"fscview"};
@@ -160,19 +165,21 @@ TEST_F(WindowTest, ZoomMenuEntriesAndFit)
             EXPECT_TRUE(window->Image1Control->isVisible());
             EXPECT_FALSE(window->Image2Control->isVisible());
         } else {
-            EXPECT_EQ(window->Image2.size(), QSize(qRound(page.width() * zoom / 100.0),
-                                                   qRound(page.height() * zoom / 100.0)));
+            EXPECT_EQ(window->Image2.size(), QSize(RoundHalfEven(page.width() * zoom / 100.0),
+                                                   RoundHalfEven(page.height() * zoom / 100.0)));
             EXPECT_TRUE(window->Image2Control->isVisible());
         }
     }
     // A click on the page at 100 % fits its height (a portrait page) into the window.
-    QTest::mouseClick(window->Image1Control, Qt::LeftButton, {}, QPoint(10, 10));
-    const int fitted = window->ZoomFactor;
-    EXPECT_LT(fitted, 100);
     const QWidget *view = window->PageArea->viewport();
     const int H =
         view->height() - 12 + (window->PageArea->horizontalScrollBar()->isVisible() ? 16 : 0);
-    EXPECT_NEAR(window->Image2.height(), H, 2);
+    const double R = double(window->Report().PageH) / window->Report().PageW;
+    const int expected = RoundHalfEven(RoundHalfEven(H / R) * 100.0 / page.width());
+    QTest::mouseClick(window->Image1Control, Qt::LeftButton, {}, QPoint(10, 10));
+    const int fitted = window->ZoomFactor;
+    EXPECT_EQ(fitted, expected);
+    EXPECT_LT(fitted, 100);
     EXPECT_EQ(window->SizeBtn->Caption(), QString::number(fitted) + "%");
     if (fitted != 75 && fitted != 50 && fitted != 25 && fitted != 10)
         EXPECT_TRUE(CheckedZoomEntries().isEmpty());
@@ -226,27 +233,33 @@ bool Inverted(const QImage &image, const TRect &r)
 TEST_F(WindowTest, FindHighlightsTheTextAndScrollsItIntoView)
 {
     OpenFruits();
-    window->PageArea->verticalScrollBar()->setValue(0);
-    window->NFindNextClick("Page", false, false);
-    const TRect found = window->FFoundRect;
-    ASSERT_NE(found.Top, found.Bottom);
-    EXPECT_TRUE(Inverted(window->Image1, found));
-    const int position = window->PageArea->verticalScrollBar()->value();
-    EXPECT_GT(position, 0) << "the footer line lies below the visible part";
-    EXPECT_LE(position, found.Top);
-    EXPECT_GE(position + window->PageArea->viewport()->height(), found.Bottom);
-
-    window->NFindNextClick("cherry", false, false);
-    EXPECT_FALSE(Inverted(window->Image1, found)) << "the earlier highlight is removed";
-    ASSERT_NE(window->FFoundRect.Top, window->FFoundRect.Bottom);
-    EXPECT_TRUE(Inverted(window->Image1, window->FFoundRect));
-    EXPECT_LE(window->PageArea->verticalScrollBar()->value(), window->FFoundRect.Top);
-
-    const QImage before = window->Image1;
+    QScrollBar *bar = window->PageArea->verticalScrollBar();
+    bar->setValue(0);
+    window->NFindNextClick("CHERRY", false, false);
     const TRect cherry = window->FFoundRect;
+    ASSERT_NE(cherry.Top, cherry.Bottom);
+    EXPECT_TRUE(Inverted(window->Image1, cherry));
+    EXPECT_EQ(bar->value(), 0) << "already in view";
+
+    // The search goes on after the previous find: the footer line lies far below.
+    window->NFindNextClick("Page", false, false);
+    const TRect footer = window->FFoundRect;
+    ASSERT_GT(footer.Top, cherry.Top);
+    EXPECT_FALSE(Inverted(window->Image1, cherry)) << "the earlier highlight is removed";
+    EXPECT_TRUE(Inverted(window->Image1, footer));
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_LE(bar->value(), footer.Top);
+    EXPECT_GE(bar->value() + window->PageArea->viewport()->height(), footer.Bottom);
+
     window->NFindNextClick("kiwi", false, false);
     EXPECT_EQ(window->FFoundRect.Top, window->FFoundRect.Bottom);
-    EXPECT_FALSE(Inverted(window->Image1, cherry)) << "no highlight stays";
+    EXPECT_FALSE(Inverted(window->Image1, footer)) << "no highlight stays";
+
+    window->NFindNextClick("cherry", true, false);
+    EXPECT_EQ(window->FFoundRect.Top, cherry.Top);
+    window->Zoom(50);
+    EXPECT_EQ(window->FFoundRect.Top, window->FFoundRect.Bottom)
+        << "a zoom change forgets the find";
 }
 
 TEST_F(WindowTest, RecentFilesNewestFirstAtMostTwelveAndSavedOnClose)
@@ -292,7 +305,7 @@ TEST_F(WindowTest, WarningsDialogListsCodesAndStopsWithoutIgnore)
         dialog.Button1->click();
     });
     OpenFruits();
-    EXPECT_EQ(lines, QStringList{"Price: the data field does not exist in the data source."});
+    EXPECT_EQ(lines, QStringList{"PriceField: the data field does not exist in the data source."});
     EXPECT_TRUE(window->Image1.isNull()) << "not formatted";
     EXPECT_FALSE(window->Session().ShowWarnings) << "the check box decides";
 

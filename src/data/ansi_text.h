@@ -7,6 +7,6 @@
 // names another), and of files that may carry a UTF-8 byte order mark.
 QString DecodeAnsiText(const QByteArray &bytes);
 
-// UTF-8 when the bytes start with its byte order mark (the mark dropped),
-// otherwise the ANSI code page.
+// Decoded by the byte order mark at the start (the mark dropped), otherwise
+// in the ANSI code page.
 QString DecodeTextFile(const QByteArray &bytes);

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 
 std::optional<RecordLayout> LayoutOfKind(int32_t kind)
@@ -56,14 +57,26 @@ DensityScale DensityScale::Between(int recordedX, int recordedY, int currentX, i
     return s;
 }
 
+namespace {
+// Coordinates read back stay far inside the 32-bit range, so that widths and
+// offsets computed from a broken record cannot overflow.
+constexpr int32_t MaxCoordinate = 1 << 24;
+
+int32_t Rescaled(int32_t stored, float factor)
+{
+    return std::clamp(RoundHalfEven(static_cast<float>(stored) / factor), -MaxCoordinate,
+                      MaxCoordinate);
+}
+} // namespace
+
 int32_t DensityScale::X(int32_t stored) const
 {
-    return RoundHalfEven(static_cast<float>(stored) / FactorX);
+    return Rescaled(stored, FactorX);
 }
 
 int32_t DensityScale::Y(int32_t stored) const
 {
-    return RoundHalfEven(static_cast<float>(stored) / FactorY);
+    return Rescaled(stored, FactorY);
 }
 
 RecordRect RecordRect::Scaled(const DensityScale &scale) const

@@ -14,6 +14,15 @@ constexpr int FrameLeft = 1;
 constexpr int FrameRight = 2;
 constexpr int FrameTop = 4;
 constexpr int FrameBottom = 8;
+// Stored values beyond these draw nothing sensible and would only make a
+// broken file expensive: no frame line is wider, no font larger.
+constexpr int MaxPenWidth = 1000;
+constexpr int MaxFontPoints = 1638;
+
+int SanePenWidth(int w)
+{
+    return std::clamp(w, 0, MaxPenWidth);
+}
 
 bool DashedStyle(int penStyle)
 {
@@ -28,7 +37,7 @@ void DrawLine(Canvas &c, int x1, int y1, int x2, int y2)
 
 void DrawFrameLines(Canvas &c, const CommonPart &part, const TRect &r)
 {
-    int w = part.PenWidth;
+    int w = SanePenWidth(part.PenWidth);
     c.SetPen({part.LineColor, 1, part.PenStyle, pmCopy});
     c.SetBrush({Colors::White, bsClear});
     if (part.Frame == FrameAll && !DashedStyle(part.PenStyle)) {
@@ -208,7 +217,7 @@ QPoint RotatedTextOrigin(const TRect &rect, int angle, int align, int s)
 namespace {
 void PaintHorizontalText(Canvas &c, const TextPart &part, const QString &text, TRect r)
 {
-    const int indent = part.TextIndent;
+    const int indent = std::clamp(part.TextIndent, -MaxPenWidth, MaxPenWidth);
     r = {r.Left + indent, r.Top + indent - 2, r.Right - indent, r.Bottom - indent + 2};
     unsigned format = DT_EXPANDTABS | DT_NOPREFIX;
     if (part.Align == 1)
@@ -238,7 +247,7 @@ void PaintHorizontalText(Canvas &c, const TextPart &part, const QString &text, T
 
 void PaintRotatedText(Canvas &c, const TextPart &part, const QString &text, TRect r)
 {
-    const int indent = part.TextIndent;
+    const int indent = std::clamp(part.TextIndent, -MaxPenWidth, MaxPenWidth);
     r = {r.Left + indent - 1, r.Top + indent, r.Right - indent + 1, r.Bottom - indent};
     const CanvasFont previous = c.Font();
     c.SetFont(previous.Rotated(part.Angle * 10));
@@ -255,7 +264,7 @@ void PaintRotatedText(Canvas &c, const TextPart &part, const QString &text, TRec
 
 void PaintText(Canvas &canvas, const TextPart &part, const TRect &rect, int fontPixelsPerInch)
 {
-    if (part.Text.isEmpty())
+    if (part.Text.isEmpty() || part.FontSize < -MaxFontPoints || part.FontSize > MaxFontPoints)
         return;
     const QString text = TextToShow(part.Text);
     const int oldMode = canvas.BkMode();
@@ -282,7 +291,7 @@ void PaintText(Canvas &canvas, const TextPart &part, const TRect &rect, int font
 
 void PaintShape(Canvas &canvas, const ShapePart &part, const TRect &rect)
 {
-    const int w = part.PenWidth;
+    const int w = SanePenWidth(part.PenWidth);
     const int X = rect.Left + w / 2;
     const int Y = rect.Top + w / 2;
     const int W = w == 0 ? rect.Width() : rect.Width() - w + 1;

@@ -50,7 +50,11 @@ TKZPrintable::TKZPrintable(TKZComponent *owner, const QString &className, bool i
     TKZPrintable::SetToDefaults();
 }
 
-TKZPrintable::~TKZPrintable() = default;
+TKZPrintable::~TKZPrintable()
+{
+    if (FSelected && FOwnReport)
+        FOwnReport->AdjustSelCount(-1);
+}
 
 bool TKZPrintable::IsPageLevel() const
 {
@@ -345,8 +349,11 @@ void TKZPrintable::Assign(const TKZPrintable &source)
 {
     if (source.ClassName() != ClassName())
         return;
-    for (const PropertyInfo &info : PropertiesOf(ClassName()))
-        info.Set(*this, info.Get(source));
+    // Selection belongs to the designer's view of one report, not to the copy.
+    for (const PropertyInfo &info : PropertiesOf(ClassName())) {
+        if (info.Name != QLatin1String("Selected"))
+            info.Set(*this, info.Get(source));
+    }
 }
 
 // ---- TKZBand ----

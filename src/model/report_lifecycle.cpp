@@ -8,6 +8,7 @@
 #include "platform/rounding.h"
 
 #include <QFile>
+#include <vector>
 
 void TROZedazi::SetToDefaults()
 {
@@ -201,27 +202,37 @@ void TROZedazi::DeSelectAll()
 
 QString TROZedazi::CompNameCreate(const QString &basicname) const
 {
-    auto taken = [this](const QString &name) {
-        auto in = [&name](const TKZObjectList &objects) {
-            for (const auto &object : objects) {
-                if (object->Name().compare(name, Qt::CaseInsensitive) == 0)
-                    return true;
-            }
-            return false;
-        };
-        if (in(FObjects))
-            return true;
-        for (const auto &band : FBands) {
-            if (band && in(band->Objects()))
-                return true;
+    // Marks the numbers already used after basicname in one pass, so that
+    // loading a template with thousands of objects stays quadratic at worst.
+    std::vector<bool> used(1);
+    auto mark = [&](const QString &name) {
+        if (name.size() <= basicname.size() || !name.startsWith(basicname, Qt::CaseInsensitive))
+            return;
+        const QStringView digits = QStringView(name).mid(basicname.size());
+        if (digits.front() == u'0' || digits.size() > 9)
+            return;
+        bool ok = false;
+        const int number = digits.toInt(&ok);
+        if (!ok || number < 1 || digits.size() != QString::number(number).size())
+            return;
+        if (static_cast<size_t>(number) < used.size() + 1024 * 1024) {
+            if (static_cast<size_t>(number) >= used.size())
+                used.resize(number + 1);
+            used[number] = true;
         }
-        return false;
     };
-    for (int n = 1;; ++n) {
-        const QString name = basicname + QString::number(n);
-        if (!taken(name))
-            return name;
+    for (const auto &object : FObjects)
+        mark(object->Name());
+    for (const auto &band : FBands) {
+        if (band) {
+            for (const auto &object : band->Objects())
+                mark(object->Name());
+        }
     }
+    size_t n = 1;
+    while (n < used.size() && used[n])
+        ++n;
+    return basicname + QString::number(n);
 }
 
 TKZComponent *TROZedazi::FindReportObject(const QString &Name) const

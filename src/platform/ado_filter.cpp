@@ -47,17 +47,34 @@ ValueClass ClassOf(TFieldType type)
     }
 }
 
-QDateTime ToDateTime(const QVariant &value)
+// A moment as milliseconds from the start of the Julian calendar, read in the
+// value's own (local) terms so that no time-zone work is done per record.
+qint64 MomentOf(const QDate &date, const QTime &time)
+{
+    return date.toJulianDay() * 86'400'000LL + (time.isValid() ? time.msecsSinceStartOfDay() : 0);
+}
+
+qint64 MomentOf(const QDateTime &moment)
+{
+    return MomentOf(moment.date(), moment.time());
+}
+
+// A time alone counts from the day the date-times of the records count from.
+const QDate TimeBaseDate(1899, 12, 30);
+
+std::optional<qint64> ToMoment(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.toDate().startOfDay();
+        return MomentOf(value.toDate(), QTime(0, 0));
     case QMetaType::QTime:
-        return QDateTime(QDate(1899, 12, 30), value.toTime());
+        return MomentOf(TimeBaseDate, value.toTime());
     case QMetaType::QDateTime:
-        return value.toDateTime();
-    default:
-        return ParseFilterDateTime(value.toString()).value_or(QDateTime());
+        return MomentOf(value.toDateTime());
+    default: {
+        const auto parsed = ParseFilterDateTime(value.toString());
+        return parsed ? std::optional<qint64>(MomentOf(*parsed)) : std::nullopt;
+    }
     }
 }
 
@@ -246,7 +263,7 @@ struct AdoFilter::Node
         Compare
     };
     Kind NodeKind = Kind::All;
-    std::unique_ptr<Node> Left, Right;
+    std::vector<std::unique_ptr<Node>> Parts; // of an And or Or node
 
     int Column = -1;
     ValueClass Class = ValueClass::Other;
@@ -254,7 +271,7 @@ struct AdoFilter::Node
     bool AgainstNull = false;
     QString Text;
     double Number = 0;
-    QDateTime DateTime;
+    qint64 Moment = 0;
     QRegularExpression Pattern;
 
     bool Eval(const ColumnStore &columns, size_t row) const;
@@ -302,8 +319,10 @@ bool AdoFilter::Node::Compare(const QVariant &value) const
         return Holds(Op, value.toDouble(), Number);
     case ValueClass::Boolean:
         return Holds(Op, ToBool(value) ? 1.0 : 0.0, Number);
-    case ValueClass::DateTime:
-        return Holds(Op, ToDateTime(value), DateTime);
+    case ValueClass::DateTime: {
+        const std::optional<qint64> moment = ToMoment(value);
+        return moment && Holds(Op, *moment, Moment);
+    }
     default:
         break;
     }
@@ -319,9 +338,15 @@ bool AdoFilter::Node::Eval(const ColumnStore &columns, size_t row) const
     case Kind::All:
         return true;
     case Kind::And:
-        return Left->Eval(columns, row) && Right->Eval(columns, row);
+        for (const auto &part : Parts)
+            if (!part->Eval(columns, row))
+                return false;
+        return true;
     case Kind::Or:
-        return Left->Eval(columns, row) || Right->Eval(columns, row);
+        for (const auto &part : Parts)
+            if (part->Eval(columns, row))
+                return true;
+        return false;
     case Kind::Compare:
         return Compare(columns[Column][row]);
     }
@@ -379,41 +404,42 @@ private:
             QStringLiteral("unexpected \"%1\" at position %2").arg(m_token.Text).arg(m_token.Pos));
     }
 
-    static std::unique_ptr<Node> Join(Node::Kind kind, std::unique_ptr<Node> left,
-                                      std::unique_ptr<Node> right)
+    // Chains of AND or OR become one node, so that a long condition does not
+    // nest deeper than its parentheses.
+    template <typename ParsePart>
+    std::unique_ptr<Node> ParseChain(Node::Kind kind, const char *word, ParsePart parsePart)
     {
+        auto first = parsePart();
+        if (!IsWord(word))
+            return first;
         auto node = std::make_unique<Node>();
         node->NodeKind = kind;
-        node->Left = std::move(left);
-        node->Right = std::move(right);
+        node->Parts.push_back(std::move(first));
+        while (IsWord(word)) {
+            Advance();
+            node->Parts.push_back(parsePart());
+        }
         return node;
     }
 
     std::unique_ptr<Node> ParseOr()
     {
-        auto left = ParseAnd();
-        while (IsWord("OR")) {
-            Advance();
-            left = Join(Node::Kind::Or, std::move(left), ParseAnd());
-        }
-        return left;
+        return ParseChain(Node::Kind::Or, "OR", [this] { return ParseAnd(); });
     }
 
     std::unique_ptr<Node> ParseAnd()
     {
-        auto left = ParseFactor();
-        while (IsWord("AND")) {
-            Advance();
-            left = Join(Node::Kind::And, std::move(left), ParseFactor());
-        }
-        return left;
+        return ParseChain(Node::Kind::And, "AND", [this] { return ParseFactor(); });
     }
 
     std::unique_ptr<Node> ParseFactor()
     {
         if (m_token.Kind == Tok::LParen) {
+            if (++m_depth > MaxDepth)
+                throw FilterError(QStringLiteral("parentheses nested too deeply"));
             Advance();
             auto inner = ParseOr();
+            --m_depth;
             if (m_token.Kind != Tok::RParen)
                 throw Unexpected();
             Advance();
@@ -511,7 +537,7 @@ private:
             const auto moment = ParseFilterDateTime(text);
             if (!moment || m_token.Kind == Tok::Number)
                 throw Mismatch();
-            node.DateTime = *moment;
+            node.Moment = MomentOf(*moment);
             break;
         }
         default:
@@ -527,9 +553,12 @@ private:
             QStringLiteral("value \"%1\" does not fit the field's type").arg(m_token.Text));
     }
 
+    static constexpr int MaxDepth = 200;
+
     Lexer m_lexer;
     const std::vector<FieldDef> &m_defs;
     Token m_token;
+    int m_depth = 0;
 };
 
 } // namespace
@@ -573,7 +602,7 @@ std::optional<QDateTime> ParseFilterDateTime(const QString &text)
             continue;
         const QTime clock = QTime::fromString(trimmed, QLatin1String(time + 1));
         if (clock.isValid())
-            return QDateTime(QDate(1899, 12, 30), clock);
+            return QDateTime(TimeBaseDate, clock);
     }
     return std::nullopt;
 }
@@ -639,7 +668,7 @@ struct SortKeys
         } else if (Class == ValueClass::DateTime) {
             order = Moments[a] < Moments[b] ? -1 : Moments[b] < Moments[a] ? 1 : 0;
         } else {
-            order = QString::compare(Texts[a], Texts[b], Qt::CaseInsensitive);
+            order = Texts[a].compare(Texts[b]);
         }
         return Descending ? -order : order;
     }
@@ -662,11 +691,11 @@ SortKeys MakeKeys(const std::vector<QVariant> &values, const SortColumn &column,
     } else if (keys.Class == ValueClass::DateTime) {
         keys.Moments.resize(count);
         for (size_t i = 0; i < count; ++i)
-            keys.Moments[i] = keys.IsNull[i] ? 0 : ToDateTime(values[i]).toMSecsSinceEpoch();
+            keys.Moments[i] = keys.IsNull[i] ? 0 : ToMoment(values[i]).value_or(0);
     } else {
         keys.Texts.resize(count);
         for (size_t i = 0; i < count; ++i)
-            keys.Texts[i] = values[i].toString();
+            keys.Texts[i] = values[i].toString().toCaseFolded();
     }
     return keys;
 }

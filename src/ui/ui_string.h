@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // Where the user-interface texts come from: the active language pack maps
@@ -30,6 +31,9 @@ private:
 // Installs the source of the process (none clears it) and returns the one it replaces.
 std::shared_ptr<const UiTextSource> SetUiTextSource(std::shared_ptr<const UiTextSource> source);
 
+// The source installed now, or none.
+std::shared_ptr<const UiTextSource> CurrentUiTextSource();
+
 // The text with identifier Id from the active source, at most 1023 characters;
 // empty when there is no source or no such text.
 QString UIString(int Id);
@@ -49,3 +53,13 @@ public:
 private:
     std::shared_ptr<const UiTextSource> m_previous;
 };
+
+// Fills a pack text used as a format: each "%s" or "%d" takes the next
+// argument, "%%" is a percent sign. Missing arguments leave the rest empty.
+QString FormatUiText(const QString &format, const QStringList &arguments);
+
+// A pack text with its first "&" (the accelerator mark) removed.
+QString WithoutAccelerator(const QString &text);
+
+// The part of a pack text before its first "|".
+QString ShortForm(const QString &text);

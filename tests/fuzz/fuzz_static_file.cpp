@@ -1,7 +1,11 @@
 // Static report files come from anywhere: reading one must end in pages or
 // in "Invalid file structure", never in a crash, a hang or a huge allocation.
 #include "layout/pagestore.h"
+#include "layout/reportstore.h"
+#include "layout/staticfile.h"
 #include "layout/staticheader.h"
+#include "model/trozedazi.h"
+#include "platform/canvas.h"
 #include "platform/errors.h"
 
 #include <QBuffer>
@@ -20,6 +24,22 @@ QString ScratchPath()
     static const QString path =
         QDir::temp().filePath(QStringLiteral("fsc_fuzz_static_%1.stt").arg(getpid()));
     return path;
+}
+
+// Opens the file as the viewer does and draws the first pages small.
+void DrawPages(const QString &path)
+{
+    TROZedazi report;
+    report.HeaderFromFile(path);
+    report.Store = PageStore::OpenReadOnly(path);
+    const int32_t pages = std::min(OpenStaticPages(report), 4);
+    QImage image(200, 280, QImage::Format_RGB32);
+    Canvas canvas(&image);
+    canvas.SetMapMode(MM_ANISOTROPIC);
+    canvas.SetWindowExt(800, 1120);
+    canvas.SetViewportExt(200, 280);
+    for (int32_t page = 1; page <= pages; ++page)
+        report.DrawPageEx(&canvas, nullptr, false, page, 800, 1120);
 }
 
 void ReadEverything(const QString &path)
@@ -42,6 +62,7 @@ void ReadEverything(const QString &path)
         }
     }
     store->ReadLeftEdges();
+    DrawPages(path);
 }
 } // namespace
 

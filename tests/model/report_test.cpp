@@ -444,3 +444,53 @@ TEST(Report, DestroyNotifiesFirst)
     }
     EXPECT_TRUE(notified);
 }
+
+TEST(Report, NamingSkipsOnlyExactNumberedNames)
+{
+    TROZedazi report;
+    const char *existing[] = {"Label01", "Label1x", "Label", "Label2", "LABEL3", "Shape1"};
+    for (const char *name : existing)
+        CreatePrintable<TKZLabel>(report.DataBand())->SetName(QString::fromLatin1(name));
+    EXPECT_EQ(report.CompNameCreate(QStringLiteral("Label")), QStringLiteral("Label1"));
+    CreatePrintable<TKZLabel>(report.DataBand())->SetName(QStringLiteral("label1"));
+    EXPECT_EQ(report.CompNameCreate(QStringLiteral("Label")), QStringLiteral("Label4"));
+}
+
+TEST(Report, DestroyingASelectedObjectKeepsSelCount)
+{
+    TROZedazi report;
+    TKZLabel *label = CreatePrintable<TKZLabel>(report.DataBand());
+    label->SetSelected(true);
+    report.DataBand()->Objects().Remove(label);
+    EXPECT_EQ(report.SelCount(), 0);
+}
+
+TEST(Report, CopiesAreNotSelected)
+{
+    TROZedazi source;
+    CreatePrintable<TKZLabel>(source.DataBand())->SetSelected(true);
+    TROZedazi copy;
+    copy.Assign(source);
+    EXPECT_EQ(copy.SelCount(), 0);
+    EXPECT_FALSE(copy.DataBand()->Objects().At(0)->Selected());
+    copy.DeSelectAll();
+    EXPECT_EQ(copy.SelCount(), 0);
+}
+
+TEST(Report, NewLabelsTakeTheReportFont)
+{
+    TROZedazi report;
+    report.SetFontName(QStringLiteral("Courier New"));
+    report.SetFontCharset(238);
+    TKZExpression *expression = CreatePrintable<TKZExpression>(report.DataBand());
+    EXPECT_EQ(expression->FontName(), QStringLiteral("Courier New"));
+    EXPECT_EQ(expression->HighlightFontName(), QStringLiteral("Courier New"));
+    EXPECT_EQ(expression->FontCharset(), 238);
+    EXPECT_EQ(expression->TextIndent(), 2);
+    EXPECT_EQ(expression->HighlightFontColor(), 9);
+    EXPECT_EQ(expression->HighlightForegroundColor(), QStringLiteral("#FF0000"));
+    TKZDBCheckbox *box = CreatePrintable<TKZDBCheckbox>(report.DataBand());
+    EXPECT_FALSE(box->CheckedValue());
+    EXPECT_EQ(box->ConditionTrue(), QStringLiteral("TRUE"));
+    EXPECT_TRUE(CreatePrintable<TKZCheckbox>(report.DataBand())->CheckedValue());
+}

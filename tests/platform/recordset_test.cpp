@@ -173,6 +173,22 @@ TEST(MemoryRecordSetTest, BadFilterTextThrowsAndKeepsThePreviousFilter)
     }
 }
 
+TEST(MemoryRecordSetTest, LongAndDeepFiltersAreHandledWithoutExhaustingTheStack)
+{
+    auto set = People();
+    QString chain = "Age > 0";
+    for (int i = 0; i < 100000; ++i)
+        chain += i % 2 ? " AND Age > 0" : " OR Age < 0";
+    set->SetFilter(chain);
+    set->SetFiltered(true);
+    EXPECT_EQ(set->RecordCount(), 5);
+    const QString deep = QString(100000, u'(') + "Age = 25" + QString(100000, u')');
+    EXPECT_THROW(set->SetFilter(deep), RecordSetError);
+    const QString nested = QString(50, u'(') + "Age = 25" + QString(50, u')');
+    set->SetFilter(nested);
+    EXPECT_EQ(set->RecordCount(), 2);
+}
+
 TEST(MemoryRecordSetTest, FilterSetBeforeOpeningIsCheckedOnOpen)
 {
     MemoryRecordSet set;

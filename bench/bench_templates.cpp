@@ -1,0 +1,80 @@
+// Opening a report starts with loading its template: text blocks are found
+// one after the other and every object is named unless its name is free.
+#include "model/class_registry.h"
+#include "model/printables.h"
+#include "model/trozedazi.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A report with `count` labels spread over the data and group bands.
+QString WriteTemplate(const QTemporaryDir &dir, int count, const QString &format)
+{
+    TROZedazi report;
+    for (int i = 0; i < count; ++i) {
+        auto *label = static_cast<TKZLabel *>(
+            CreateObject(QStringLiteral("TKZLabel"), report.Bands(i % 2 ? biData : biGroupHeader)));
+        label->SetText(QStringLiteral("Label text number %1").arg(i));
+        label->SetLeftMM(static_cast<float>(i % 180));
+        label->SetWidthMM(20);
+        label->SetHeightMM(5);
+    }
+    report.SetFormat(format);
+    const QString path = dir.filePath(QStringLiteral("bench-%1-%2.dtt").arg(format).arg(count));
+    report.SaveTemplate(path);
+    return path;
+}
+
+void LoadTemplateBench(benchmark::State &state, const QString &format)
+{
+    QTemporaryDir dir;
+    const QString path = WriteTemplate(dir, static_cast<int>(state.range(0)), format);
+    for (auto _ : state) {
+        TROZedazi report;
+        QStringList errors;
+        report.LoadTemplate(path, errors);
+        benchmark::DoNotOptimize(errors);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_LoadTextTemplate(benchmark::State &state)
+{
+    LoadTemplateBench(state, QStringLiteral("Text"));
+}
+BENCHMARK(BM_LoadTextTemplate)->Arg(10)->Arg(200)->Arg(2000);
+
+void BM_LoadBinaryTemplate(benchmark::State &state)
+{
+    LoadTemplateBench(state, QStringLiteral("Binary"));
+}
+BENCHMARK(BM_LoadBinaryTemplate)->Arg(10)->Arg(200)->Arg(2000);
+
+void BM_GetAsText(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    TROZedazi report;
+    QStringList errors;
+    report.LoadTemplate(WriteTemplate(dir, static_cast<int>(state.range(0)), "Text"), errors);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(report.GetAsText());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GetAsText)->Arg(200)->Arg(2000);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/errors.h"
+#include "templates/componenttree.h"
+
+#include <vector>
+
+// Failure of the component text notation; the message ends in " on line N",
+// counted from the first line of the text that was parsed.
+class ComponentTextError : public EngineError
+{
+public:
+    ComponentTextError(const QString &what, int line);
+    int line() const { return m_line; }
+
+private:
+    int m_line;
+};
+
+// The component text notation:
+//   object Name: TClass
+//     Prop = value
+//     ...
+//   end
+// with integers, floats (optional type letter), True/False, identifiers,
+// strings of quoted parts and #codes joined by "+", sets "[a, b]", lists
+// "(...)", hex binary "{...}", collections "<item ... end>" and nested objects.
+namespace ComponentText {
+
+// Reads the first object of the text.
+ComponentNode Parse(const QString &text);
+
+// Reads every object of the text, one after the other.
+std::vector<ComponentNode> ParseAll(const QString &text);
+
+// Writes one object and its children; lines end in CR LF.
+QString Write(const ComponentNode &node);
+
+} // namespace ComponentText

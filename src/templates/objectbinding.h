@@ -1,0 +1,37 @@
+#pragma once
+
+#include "templates/componenttree.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+class TKZPersistent;
+class TKZComponent;
+
+// Binds component trees to report objects through the model's property
+// tables: the writer side takes what the storage rules let through, the
+// reader side sets properties by name.
+
+// The stored properties of an object, as the template formats carry them.
+ComponentNode StoredNode(const TKZPersistent &object, const QString &name);
+ComponentNode StoredNode(const TKZComponent &object);
+
+// Sets the node's properties in their order. The first that fails stops the
+// read with EngineError "Error reading <name>.<property>: <reason>"; the ones
+// before it stay set.
+void ApplyProperties(const ComponentNode &node, TKZPersistent &object, const QString &objectName);
+
+// Pictures travel as a 32-bit size followed by the image file (BMP, or PNG
+// when the picture has an alpha channel).
+QByteArray EncodePicture(const QImage &image);
+// Also takes a bare image file and one preceded by a graphic class name.
+QImage DecodePicture(const QByteArray &data);
+
+namespace ReadErrorText {
+QString ErrorReading(const QString &objectName, const QString &propertyName, const QString &reason);
+inline const QString InvalidPropertyValue = QStringLiteral("Invalid property value");
+QString PropertyDoesNotExist(const QString &propertyName);
+QString ClassNotFound(const QString &className);
+QString DuplicateName(const QString &name);
+} // namespace ReadErrorText

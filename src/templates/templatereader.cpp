@@ -1,0 +1,325 @@
+#include "templates/templatereader.h"
+
+#include "model/class_registry.h"
+#include "model/colors.h"
+#include "model/engine_state.h"
+#include "model/printables.h"
+#include "model/trozedazi.h"
+#include "platform/errors.h"
+#include "templates/ansicodec.h"
+#include "templates/binarytemplatereader.h"
+#include "templates/componenttext.h"
+#include "templates/objectbinding.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+// Shorter files cannot hold a template of either form.
+constexpr qsizetype MinimumTemplateSize = 10;
+
+const QString ObjectKeyword = QStringLiteral("object ");
+const QString BandClassSuffix = QStringLiteral(": TKZBand");
+
+bool LooksLikeText(const QString &text)
+{
+    return text.contains(QLatin1String("object ")) && text.contains(QLatin1String("end")) &&
+           text.contains(QLatin1String(" = ")) && text.contains(QLatin1String(": TKZ"));
+}
+
+QString DecodeTemplateText(const QByteArray &bytes)
+{
+    // Files saved by editors that mark UTF-8 are taken as such; everything
+    // else is in the ANSI code page.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    return TemplateAnsi::Decode(bytes);
+}
+
+int CountLineBreaks(QStringView text)
+{
+    return static_cast<int>(text.count(QLatin1Char('\n')));
+}
+
+// Class named on the first line of an object block: from " TKZ" to the line end.
+QString ClassOnFirstLine(const QString &block)
+{
+    const qsizetype lineEnd = block.indexOf(QLatin1Char('\n'));
+    const QString firstLine = block.left(lineEnd < 0 ? block.size() : lineEnd);
+    const qsizetype at = firstLine.toUpper().indexOf(QLatin1String(" TKZ"), 1);
+    if (at < 0)
+        return {};
+    return firstLine.mid(at + 1).trimmed();
+}
+
+// Ends a load whatever happened: the update lock and the static flag.
+class LoadEnd
+{
+public:
+    explicit LoadEnd(TROZedazi &report) : m_report(report)
+    {
+        m_report.BeginUpdate();
+        m_report.DeSelectAll();
+    }
+    ~LoadEnd()
+    {
+        m_report.EndUpdate();
+        if (!m_report.IsEmpty())
+            m_report.Static = false;
+    }
+    LoadEnd(const LoadEnd &) = delete;
+    LoadEnd &operator=(const LoadEnd &) = delete;
+
+private:
+    TROZedazi &m_report;
+};
+
+} // namespace
+
+TemplateReader::TemplateReader(TROZedazi &report, QStringList *errors)
+    : m_report(report), m_errors(errors)
+{
+}
+
+void TemplateReader::LoadFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EngineError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    LoadBytes(bytes, fileName);
+}
+
+void TemplateReader::LoadBytes(const QByteArray &bytes, const QString &fileName)
+{
+    m_fileName = fileName;
+    const QString decoded = DecodeTemplateText(bytes);
+    const QString headerVersion = TemplateVersion::FromHeader(decoded);
+    LoadEnd end(m_report);
+    if (bytes.size() < MinimumTemplateSize)
+        throw EngineError(KzrText::InvalidFileStructure);
+    if (LooksLikeText(decoded))
+        LoadText(decoded, headerVersion);
+    else
+        BinaryTemplateReader(*this).Load(bytes);
+}
+
+void TemplateReader::AddError(const QString &message)
+{
+    if (m_errors)
+        m_errors->append(message);
+}
+
+bool TemplateReader::HostAllowsLoad(const QString &versionText)
+{
+    if (!m_report.OnBeforeLoad)
+        return true;
+    bool needAbort = false;
+    m_report.OnBeforeLoad(m_report, versionText, needAbort);
+    if (!needAbort)
+        return true;
+    const QString message =
+        TemplateVersion::AbortMessage(TemplateVersion::Parse(versionText), versionText);
+    if (!message.isEmpty())
+        AddError(message);
+    return false;
+}
+
+void TemplateReader::ReadReportNode(const ComponentNode &node)
+{
+    // The report block goes through a copy so that the live report's objects
+    // and bands are rebuilt in one Assign afterwards.
+    TROZedazi copy;
+    copy.Assign(m_report);
+    try {
+        ApplyProperties(node, copy, node.name);
+    } catch (...) {
+        m_report.Assign(copy);
+        throw;
+    }
+    m_report.Assign(copy);
+}
+
+void TemplateReader::ReadObjectNode(const ComponentNode &node, TKZPrintable *object)
+{
+    if (!object) {
+        if (!IsRegisteredClass(node.className))
+            throw EngineError(ReadErrorText::ClassNotFound(node.className));
+        object = CreateObject(node.className, nullptr);
+        if (!object)
+            throw EngineError(ReadErrorText::ClassNotFound(node.className));
+    }
+    if (!node.name.isEmpty() && node.name.compare(object->Name(), Qt::CaseInsensitive) != 0) {
+        const TKZComponent *holder = m_report.FindReportObject(node.name);
+        if (holder && holder != object)
+            throw EngineError(ReadErrorText::DuplicateName(node.name));
+        object->SetName(node.name);
+    }
+    ApplyProperties(node, *object, object->Name());
+}
+
+void TemplateReader::DestroyPageLevelObjects()
+{
+    m_report.DeSelectAll();
+    m_report.Objects().Clear();
+}
+
+void TemplateReader::ConvertLegacyColours()
+{
+    const auto convert = [](TKZPrintable *object) {
+        if (auto *shape = dynamic_cast<TKZShape *>(object)) {
+            const int32_t index = shape->BrushColor();
+            shape->SetBrushColor(index + 1);
+            shape->SetBackgroundColor(LegacyColor(index));
+        } else {
+            const int32_t brush = object->BrushColor();
+            object->SetBackgroundColor(brush > 0 ? LegacyColor(brush - 1) : QString());
+        }
+        const int32_t highlight = object->HighlightBrushColor();
+        object->SetHighlightBackgroundColor(highlight > 0 ? LegacyColor(highlight - 1) : QString());
+        object->SetLineColor(LegacyColor(object->PenColor()));
+        if (auto *label = dynamic_cast<TKZLabel *>(object)) {
+            label->SetForegroundColor(LegacyColor(label->FontColor()));
+            label->SetHighlightForegroundColor(LegacyColor(label->HighlightFontColor()));
+        }
+    };
+    for (const auto &object : m_report.Objects())
+        convert(object.get());
+    for (int i = 0; i < BandCount; ++i) {
+        for (const auto &object : m_report.Bands(i)->Objects())
+            convert(object.get());
+    }
+}
+
+void TemplateReader::LoadText(QString text, const QString &headerVersion)
+{
+    // Blank lines before the first block still count for the line numbers.
+    const qsizetype firstVisible = [&text] {
+        qsizetype i = 0;
+        while (i < text.size() && text[i].isSpace())
+            ++i;
+        return i;
+    }();
+    m_consumedLines = CountLineBreaks(QStringView(text).left(firstVisible));
+    m_remaining = text.trimmed();
+    m_pos = 0;
+
+    const QString version =
+        headerVersion.isEmpty() ? TemplateVersion::FromText(m_remaining) : headerVersion;
+    m_textVersion = TemplateVersion::Parse(version);
+    LoadContextScope context(&m_report, -1);
+    if (!HostAllowsLoad(version))
+        return;
+    m_report.TemplateFileName = m_fileName;
+    m_report.SetToDefaults();
+    ReadBlock(QStringLiteral("TROZedazi"), nullptr, true);
+    if (version.startsWith(QLatin1String("1."))) {
+        m_report.SetEngineVersion(version);
+        m_report.SetFormat(QStringLiteral("Text"));
+    }
+    DestroyPageLevelObjects();
+
+    const QString firstBandHeader = ObjectKeyword + TKZBand::ComponentName(0) + QLatin1Char(':');
+    while (FindAhead(firstBandHeader) > m_pos)
+        ReadBlock(ObjectKeyword, nullptr);
+
+    for (int i = 0; i < BandCount; ++i) {
+        LoadContext().BandIndex = i;
+        TKZBand *band = m_report.Bands(i);
+        band->SetToDefaults();
+        ReadBlock(TKZBand::ComponentName(i) + BandClassSuffix, band);
+        band->Objects().Clear();
+        ReadObjectBlocks(i);
+    }
+    if (m_report.MajorVersion() <= 2)
+        ConvertLegacyColours();
+    m_report.SetModified(false);
+}
+
+qsizetype TemplateReader::FindAhead(const QString &searchText)
+{
+    auto &cached = m_found[searchText];
+    if (cached.has_value() && (*cached < 0 || *cached >= m_pos))
+        return *cached;
+    cached = m_remaining.indexOf(searchText, m_pos);
+    return *cached;
+}
+
+void TemplateReader::ReadObjectBlocks(int bandIndex)
+{
+    const QString nextHeader =
+        bandIndex + 1 < BandCount
+            ? ObjectKeyword + TKZBand::ComponentName(bandIndex + 1) + BandClassSuffix
+            : QString();
+    const qsizetype lastBandHeader = m_remaining.lastIndexOf(BandClassSuffix);
+    for (;;) {
+        const bool nextAhead = !nextHeader.isEmpty() && FindAhead(nextHeader) > m_pos;
+        const bool onlyObjectsLeft = lastBandHeader < m_pos && FindAhead(ObjectKeyword) >= m_pos;
+        if (!nextAhead && !onlyObjectsLeft)
+            return;
+        ReadBlock(ObjectKeyword, nullptr);
+    }
+}
+
+void TemplateReader::ReadBlock(const QString &searchText, TKZComponent *target, bool isReportBlock)
+{
+    const qsizetype at = m_remaining.indexOf(searchText, m_pos);
+    if (at < 0)
+        return;
+    m_consumedLines += CountLineBreaks(QStringView(m_remaining).mid(m_pos, at - m_pos));
+    const int blockStartLine = m_consumedLines + 1;
+
+    // The block runs to the first line break followed by "end", inclusive.
+    const qsizetype endMark = m_remaining.indexOf(QLatin1String("\nend"), at);
+    const qsizetype blockEnd = endMark < 0 ? m_remaining.size() : endMark + 4;
+    QString block = m_remaining.mid(at, blockEnd - at);
+    qsizetype next = blockEnd;
+    while (next < m_remaining.size() && m_remaining[next].isSpace())
+        ++next;
+    m_consumedLines += CountLineBreaks(QStringView(m_remaining).mid(at, next - at));
+    m_pos = next;
+
+    if (!block.startsWith(ObjectKeyword))
+        block.prepend(ObjectKeyword);
+    TKZPrintable *created = nullptr;
+    if (!target && !isReportBlock) {
+        const QString className = ClassOnFirstLine(block);
+        if (IsRegisteredClass(className))
+            created = CreateObject(className, nullptr);
+    }
+    try {
+        const ComponentNode node = ComponentText::Parse(block);
+        if (isReportBlock)
+            ReadReportNode(node);
+        else if (target)
+            ApplyProperties(node, *target, target->Name());
+        else
+            ReadObjectNode(node, created);
+    } catch (const EngineError &e) {
+        AddBlockError(e.message(), blockStartLine);
+    }
+}
+
+void TemplateReader::AddBlockError(const QString &message, int blockStartLine)
+{
+    // Templates before 2.0 report lines from the start of the file rather
+    // than from the start of the block.
+    if (m_textVersion[0] >= 2) {
+        AddError(message);
+        return;
+    }
+    static const QRegularExpression onLine(QStringLiteral(" on line (\\d+)"));
+    const QRegularExpressionMatch match = onLine.match(message);
+    if (!match.hasMatch()) {
+        AddError(message);
+        return;
+    }
+    const int lineInBlock = match.captured(1).toInt();
+    QString corrected = message;
+    corrected.replace(match.capturedStart(1), match.capturedLength(1),
+                      QString::number(lineInBlock + blockStartLine - 1));
+    AddError(corrected);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "templates/componenttree.h"
+#include "templates/templateversion.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+
+class TROZedazi;
+class TKZComponent;
+class TKZPrintable;
+
+// Fills a report from a template file: the text form, or either binary form
+// (handed to BinaryTemplateReader). Faults of single blocks and objects go to
+// the error list and loading goes on; only an unreadable file and a file too
+// short or too broken to hold a template raise.
+class TemplateReader
+{
+public:
+    TemplateReader(TROZedazi &report, QStringList *errors);
+
+    void LoadFile(const QString &fileName);
+    // The same, over bytes already read (`fileName` becomes TemplateFileName).
+    void LoadBytes(const QByteArray &bytes, const QString &fileName);
+
+    // ---- shared with the binary reader ----
+    TROZedazi &Report() { return m_report; }
+    const QString &FileName() const { return m_fileName; }
+    void AddError(const QString &message);
+    // Calls OnBeforeLoad; false (after adding the abort message) when the host aborts.
+    bool HostAllowsLoad(const QString &versionText);
+    // Reads a report node through a temporary copy of the report.
+    void ReadReportNode(const ComponentNode &node);
+    // Creates (when `object` is none) and reads an object owned through LoadContext.
+    void ReadObjectNode(const ComponentNode &node, TKZPrintable *object);
+    void ConvertLegacyColours();
+    void DestroyPageLevelObjects();
+
+private:
+    void LoadText(QString text, const QString &headerVersion);
+    void ReadBlock(const QString &searchText, TKZComponent *target, bool isReportBlock = false);
+    void ReadObjectBlocks(int bandIndex);
+    void AddBlockError(const QString &message, int blockStartLine);
+    // Position of the first occurrence at or after the read position, -1 for none.
+    qsizetype FindAhead(const QString &searchText);
+
+    TROZedazi &m_report;
+    QStringList *m_errors;
+    QString m_fileName;
+
+    // Text form: what is left to read, and the file line on which it starts.
+    QString m_remaining;
+    qsizetype m_pos = 0;
+    int m_consumedLines = 0;
+    std::map<QString, std::optional<qsizetype>> m_found;
+    TemplateVersion::Numbers m_textVersion{};
+};

@@ -1,0 +1,452 @@
+// Loading templates: recovery per block, the error list, version rules,
+// legacy colours, old line numbers, host aborts and broken files.
+#include "model/colors.h"
+#include "model/printables.h"
+#include "model/trozedazi.h"
+#include "platform/errors.h"
+#include "printers.h"
+#include "template_helpers.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString ModernReport = QStringLiteral("object TROZedazi\n"
+                                            "  Description = 'test'\n"
+                                            "  EngineVersion = '3.0.0.6'\n"
+                                            "end\n");
+
+QString Label(const QString &name, const QString &lines = QString())
+{
+    return QStringLiteral("object %1: TKZLabel\n  Text = '%1'\n%2end\n").arg(name, lines);
+}
+
+TKZPrintable *Find(const TROZedazi &report, const QString &name)
+{
+    return dynamic_cast<TKZPrintable *>(report.FindReportObject(name));
+}
+
+struct ErrorCase
+{
+    const char *what;
+    QString text;
+    QStringList errors;
+    QStringList loaded; // objects that must exist afterwards
+};
+
+TEST(TemplateLoad, FaultyBlocksAreReportedAndTheRestLoads)
+{
+    const ErrorCase cases[] = {
+        {"unknown property",
+         ModernReport +
+             BandBlocks(4, Label("Label1") + Label("Label2", QStringLiteral("  Colour = 5\n")) +
+                               Label("Label3")),
+         {QStringLiteral("Error reading Label2.Colour: Property Colour does not exist")},
+         {"Label1", "Label2", "Label3"}},
+        {"unknown class",
+         ModernReport +
+             BandBlocks(4, Label("Label1") +
+                               QStringLiteral("object Gauge1: TKZGauge\n  A = 1\nend\n") +
+                               Label("Label2")),
+         {QStringLiteral("Class TKZGauge not found")},
+         {"Label1", "Label2"}},
+        {"bad value",
+         ModernReport + BandBlocks(2, Label("Label1", QStringLiteral("  FontSize = 'big'\n"))),
+         {QStringLiteral("Error reading Label1.FontSize: Invalid property value")},
+         {"Label1"}},
+        {"bad enumeration in the report block",
+         QStringLiteral("object TROZedazi\n  DataSourceType = dstPunchedCards\n"
+                        "  EngineVersion = '3.0.0.6'\nend\n") +
+             BandBlocks(4, Label("Label1")),
+         {QStringLiteral("Error reading DataSourceType: Invalid property value")},
+         {"Label1"}},
+        {"duplicate name",
+         ModernReport + BandBlocks(4, Label("Label1") + Label("Label1")),
+         {QStringLiteral("A component named Label1 already exists")},
+         {"Label1"}},
+        {"syntax error",
+         ModernReport +
+             BandBlocks(4, Label("Label1", QStringLiteral("  Left 5\n")) + Label("Label2")),
+         {QStringLiteral("'=' expected on line 3")},
+         {"Label1", "Label2"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TemplateFiles files;
+        TROZedazi report;
+        const QStringList errors =
+            LoadInto(report, files.writeText(QStringLiteral("t.dtt"), c.text));
+        EXPECT_EQ(errors, c.errors);
+        for (const QString &name : c.loaded)
+            EXPECT_NE(Find(report, name), nullptr) << name.toStdString();
+        EXPECT_FALSE(report.Modified());
+    }
+}
+
+TEST(TemplateLoad, PropertiesBeforeTheFaultStaySet)
+{
+    TemplateFiles files;
+    TROZedazi report;
+    const QString text =
+        ModernReport +
+        BandBlocks(
+            4, Label("Label1", QStringLiteral("  WidthMM = 33s\n  Bogus = 1\n  FontSize = 20\n")));
+    LoadInto(report, files.writeText(QStringLiteral("t.dtt"), text));
+    auto *label = dynamic_cast<TKZLabel *>(Find(report, QStringLiteral("Label1")));
+    ASSERT_NE(label, nullptr);
+    EXPECT_FLOAT_EQ(label->WidthMM(), 33.0f);
+    EXPECT_EQ(label->FontSize(), 8);
+}
+
+TEST(TemplateLoad, BlocksAreFoundWhateverLiesBetweenThem)
+{
+    TemplateFiles files;
+    TROZedazi report;
+    // Stray text and a missing band: the band keeps its defaults, the object
+    // after the stray text still lands in the band before it.
+    QString text = ModernReport + BandBlocks(4, QStringLiteral("garbage here\n") + Label("Label1"));
+    text.remove(QStringLiteral("object PageTotalsBand: TKZBand\n  HeightMM = 5s\nend\n"));
+    const QStringList errors = LoadInto(report, files.writeText(QStringLiteral("t.dtt"), text));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(report.DataBand()->Objects().Count(), 1);
+}
+
+struct LineCase
+{
+    const char *header;
+    const char *engineVersion;
+    const char *expected;
+};
+
+TEST(TemplateLoad, OldTemplatesCountErrorLinesFromTheStartOfTheFile)
+{
+    // The fourth block (Label1) has its fault on its third line.
+    const LineCase cases[] = {
+        {"[Report Template]\nReportVersion=15\n", "", "Invalid string constant on line 14"},
+        {"", "  EngineVersion = '1.5'\n", "Invalid string constant on line 13"},
+        {"\n\n", "  EngineVersion = '1.5'\n", "Invalid string constant on line 15"},
+        {"", "  EngineVersion = '3.0.0.6'\n", "Invalid string constant on line 3"},
+        {"", "  EngineVersion = '2.0'\n", "Invalid string constant on line 3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        const QString text = QString::fromLatin1(c.header) +
+                             QStringLiteral("object TROZedazi\n  Description = 'x'\n") +
+                             QString::fromLatin1(c.engineVersion) + QStringLiteral("end\n") +
+                             BandBlocks(1, QStringLiteral("object Label1: TKZLabel\n"
+                                                          "  WidthMM = 10s\n"
+                                                          "  Text = 'open\n"
+                                                          "end\n"));
+        TemplateFiles files;
+        TROZedazi report;
+        EXPECT_EQ(LoadInto(report, files.writeText(QStringLiteral("t.dtt"), text)),
+                  QStringList{QString::fromLatin1(c.expected)});
+    }
+}
+
+TEST(TemplateLoad, HeaderVersionMarksAnOldTextTemplate)
+{
+    TemplateFiles files;
+    TROZedazi report;
+    const QString text = QStringLiteral("[Report Template]\nReportVersion=14\n\n"
+                                        "object TROZedazi\n  Description = 'old'\nend\n") +
+                         BandBlocks();
+    EXPECT_TRUE(LoadInto(report, files.writeText(QStringLiteral("t.dtt"), text)).isEmpty());
+    EXPECT_EQ(report.EngineVersion(), QStringLiteral("1.1.4"));
+    EXPECT_EQ(report.MajorVersion(), 1);
+    EXPECT_EQ(report.MiniVersion(), 1);
+    EXPECT_EQ(report.MicroVersion(), 4);
+    EXPECT_EQ(report.Format(), QStringLiteral("Text"));
+    EXPECT_EQ(report.Description(), QStringLiteral("old"));
+}
+
+struct ColourCase
+{
+    const char *object;
+    std::function<QString(TKZPrintable *)> read;
+    const char *expected;
+};
+
+QString Background(TKZPrintable *o)
+{
+    return o->BackgroundColor();
+}
+QString HighlightBackground(TKZPrintable *o)
+{
+    return o->HighlightBackgroundColor();
+}
+QString Line(TKZPrintable *o)
+{
+    return o->LineColor();
+}
+QString Foreground(TKZPrintable *o)
+{
+    return static_cast<TKZLabel *>(o)->ForegroundColor();
+}
+QString HighlightForeground(TKZPrintable *o)
+{
+    return static_cast<TKZLabel *>(o)->HighlightForegroundColor();
+}
+QString Brush(TKZPrintable *o)
+{
+    return QString::number(o->BrushColor());
+}
+
+TEST(TemplateLoad, LegacyColourIndexesBecomeColourStrings)
+{
+    TROZedazi report;
+    ASSERT_TRUE(LoadInto(report, TemplateFixture("templates/legacy_colours.dtt")).isEmpty());
+    EXPECT_EQ(report.EngineVersion(), QStringLiteral("1.1.5"));
+    const ColourCase cases[] = {
+        {"Title", Foreground, "#000080"}, {"Title", HighlightForeground, "#0000FF"},
+        {"Title", Background, "#FFFFFF"}, {"Title", Line, "#800000"},
+        {"Name", Foreground, "#FF0000"},  {"Name", HighlightForeground, "#FF0000"},
+        {"Name", Background, ""},         {"Name", HighlightBackground, "#FFFF00"},
+        {"Name", Line, "#000000"},        {"Box", Brush, "13"},
+        {"Box", Background, "#0000FF"},   {"Box", Line, "#008000"},
+        {"Blank", Brush, "16"},           {"Blank", Background, "#FFFFFF"},
+    };
+    for (const auto &c : cases) {
+        TKZPrintable *object = Find(report, QString::fromLatin1(c.object));
+        ASSERT_NE(object, nullptr) << c.object;
+        EXPECT_EQ(c.read(object), QString::fromLatin1(c.expected)) << c.object << " " << c.expected;
+    }
+}
+
+TEST(TemplateLoad, LegacyColoursConvertUpToVersionTwoOnly)
+{
+    const QString objects = QStringLiteral("object Shape1: TKZShape\n  BrushColor = 12\nend\n"
+                                           "object Label1: TKZLabel\n  FontColor = 9\nend\n");
+    const struct
+    {
+        const char *version;
+        int shapeBrush;
+        const char *shapeBackground;
+    } cases[] = {{"2.0", 13, "#0000FF"}, {"3.0.0.6", 12, "#0000FF"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.version);
+        const QString text = QStringLiteral("object TROZedazi\n  EngineVersion = '%1'\nend\n")
+                                 .arg(QLatin1String(c.version)) +
+                             BandBlocks(4, objects);
+        TemplateFiles files;
+        TROZedazi report;
+        EXPECT_TRUE(LoadInto(report, files.writeText(QStringLiteral("t.dtt"), text)).isEmpty());
+        TKZPrintable *shape = Find(report, QStringLiteral("Shape1"));
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->BrushColor(), c.shapeBrush);
+        EXPECT_EQ(shape->BackgroundColor(), QLatin1String(c.shapeBackground));
+        auto *label = dynamic_cast<TKZLabel *>(Find(report, QStringLiteral("Label1")));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->ForegroundColor(), QStringLiteral("#FF0000"));
+    }
+}
+
+struct AbortCase
+{
+    const char *version;
+    const char *message; // empty: no message
+};
+
+TEST(TemplateLoad, HostAbortKeepsTheReportAndNamesTheVersion)
+{
+    const AbortCase cases[] = {
+        {"0.9", "Abort: Report version is unknown"},
+        {"1.3", "Abort: Report version is unknown"},
+        {"1.4.0.1", "Abort: Report version is unknown"},
+        {"91.0", "Abort: Report version is unknown"},
+        {"4.0.0.0", "Abort: Report Version = 4.0.0.0"},
+        {"3.0.0.7", "Abort: Report Version = 3.0.0.7"},
+        {"3.0.0.6", ""},
+        {"1.4", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.version);
+        TemplateFiles files;
+        TROZedazi report;
+        ASSERT_TRUE(LoadInto(report, TemplateFixture("templates/plain_list.dtt")).isEmpty());
+        QString seenVersion;
+        report.OnBeforeLoad = [&seenVersion](TROZedazi &, const QString &version, bool &abort) {
+            seenVersion = version;
+            abort = true;
+        };
+        const QString text = QStringLiteral("object TROZedazi\n  EngineVersion = '%1'\nend\n")
+                                 .arg(QLatin1String(c.version)) +
+                             BandBlocks();
+        const QStringList errors = LoadInto(report, files.writeText(QStringLiteral("t.dtt"), text));
+        EXPECT_EQ(seenVersion, QLatin1String(c.version));
+        const QStringList expected =
+            *c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList{};
+        EXPECT_EQ(errors, expected);
+        EXPECT_EQ(report.Description(), QStringLiteral("A plain list: one name a line"));
+        EXPECT_EQ(report.DataBand()->Objects().Count(), 2);
+    }
+}
+
+TEST(TemplateLoad, HostThatDoesNotAbortSeesTheVersionAndLoadGoesOn)
+{
+    TROZedazi report;
+    QString seen;
+    report.OnBeforeLoad = [&seen](TROZedazi &, const QString &version, bool &) { seen = version; };
+    EXPECT_TRUE(LoadInto(report, TemplateFixture("templates/fixed_layout_14.dtt")).isEmpty());
+    EXPECT_EQ(seen, QStringLiteral("1.1.4"));
+    EXPECT_EQ(report.DataBand()->Objects().Count(), 3);
+}
+
+TEST(TemplateLoad, FixedLayoutTemplateFillsTheReport)
+{
+    TROZedazi report;
+    ASSERT_TRUE(LoadInto(report, TemplateFixture("templates/fixed_layout_14.dtt")).isEmpty());
+    EXPECT_EQ(report.EngineVersion(), QStringLiteral("1.1.4"));
+    EXPECT_EQ(report.Format(), QStringLiteral("Binary"));
+    EXPECT_EQ(report.DBName(), QStringLiteral("C:\\Data\\Old"));
+    EXPECT_EQ(report.DSName(), QStringLiteral("SELECT * FROM Orders"));
+    EXPECT_TRUE(report.DrawBool());
+    EXPECT_FALSE(report.SelectPrinter());
+    EXPECT_FLOAT_EQ(report.LeftMarginMM(), 12.0f);
+    EXPECT_FLOAT_EQ(report.TopMarginMM(), 10.0f);
+    EXPECT_EQ(report.GroupExpression(), QStringLiteral("CustomerID"));
+    EXPECT_EQ(report.Description(), QStringLiteral("Orders by customer"));
+
+    ASSERT_EQ(report.Objects().Count(), 1);
+    auto *shape = dynamic_cast<TKZShape *>(report.Objects().At(0));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->Shape(), 1);
+    EXPECT_EQ(shape->BrushColor(), 13);
+    EXPECT_EQ(shape->BackgroundColor(), QStringLiteral("#0000FF"));
+    EXPECT_EQ(shape->LineColor(), QStringLiteral("#000080"));
+
+    ASSERT_EQ(report.ReportTitleBand()->Objects().Count(), 2);
+    auto *title = dynamic_cast<TKZLabel *>(report.ReportTitleBand()->Objects().At(0));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->ClassName(), QStringLiteral("TKZLabel"));
+    EXPECT_TRUE(title->AlignToParent());
+    EXPECT_EQ(title->ForegroundColor(), QStringLiteral("#000080"));
+    EXPECT_EQ(title->FontName(), QStringLiteral("Times New Roman"));
+    const int bandWidth = report.WidthPix() - report.LeftMarginPix() - report.RightMarginPix();
+    EXPECT_EQ(title->LeftPix(), bandWidth / 2 - title->WidthPix() / 2);
+    auto *picture = dynamic_cast<TKZImage *>(report.ReportTitleBand()->Objects().At(1));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Bitmap().size(), QSize(2, 2));
+    EXPECT_TRUE(picture->Stretch());
+    EXPECT_EQ(picture->Source(), QStringLiteral("(2 x 2)"));
+
+    const TKZObjectList &data = report.DataBand()->Objects();
+    ASSERT_EQ(data.Count(), 3);
+    EXPECT_EQ(data.At(0)->ClassName(), QStringLiteral("TKZDBText"));
+    EXPECT_EQ(data.At(0)->Frame(), 15);
+    auto *sum = dynamic_cast<TKZExpression *>(data.At(1));
+    ASSERT_NE(sum, nullptr);
+    EXPECT_EQ(sum->CalcType(), 2);
+    EXPECT_EQ(sum->Text(), QStringLiteral("SUM(Amount)"));
+    EXPECT_EQ(sum->ForegroundColor(), QStringLiteral("#FF0000"));
+    EXPECT_EQ(sum->BackgroundColor(), QStringLiteral("#008000"));
+    auto *field = dynamic_cast<TKZImage *>(data.At(2));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->SourceType(), 1);
+    EXPECT_TRUE(field->Center());
+    EXPECT_EQ(field->Source(), QStringLiteral("Photo"));
+
+    EXPECT_TRUE(report.DataBand()->AutoStretch());
+    EXPECT_TRUE(report.ReportTitleBand()->Visible());
+    EXPECT_FALSE(report.GroupHeaderBand()->Visible());
+    EXPECT_FLOAT_EQ(report.ReportTitleBand()->HeightMM(), 12.0f);
+    EXPECT_TRUE(report.GroupHeaderBand()->ForceNewPage());
+    EXPECT_FALSE(report.ReportTitleBand()->OnLastPage());
+    EXPECT_TRUE(report.PageFooterBand()->OnLastPage());
+}
+
+TEST(TemplateLoad, FixedLayoutWithoutTrailerLeavesThoseBandFlagsAlone)
+{
+    TROZedazi report;
+    report.GroupHeaderBand()->SetForceNewPage(true);
+    report.DataBand()->SetOnLastPage(false);
+    ASSERT_TRUE(
+        LoadInto(report, TemplateFixture("templates/fixed_layout_no_trailer.dtt")).isEmpty());
+    EXPECT_TRUE(report.GroupHeaderBand()->ForceNewPage());
+    EXPECT_FALSE(report.DataBand()->OnLastPage());
+    EXPECT_EQ(report.DataBand()->Objects().Count(), 3);
+}
+
+TEST(TemplateLoad, HandMadeComponentStreamTemplate)
+{
+    TROZedazi report;
+    ASSERT_TRUE(LoadInto(report, TemplateFixture("templates/handmade_stream.dtt")).isEmpty());
+    EXPECT_EQ(report.Description(),
+              QStringLiteral("Hand-made stream \u2013 every value tag we read"));
+    EXPECT_EQ(report.DataSourceType(), dstList);
+    EXPECT_EQ(report.Columns(), 2);
+    EXPECT_EQ(report.Format(), QStringLiteral("Binary"));
+    ASSERT_EQ(report.Parameters().Count(), 1);
+    EXPECT_EQ(report.Parameters()[0]->Name(), QStringLiteral("Region"));
+    EXPECT_FALSE(report.Parameters()[0]->ValuePrompt());
+    ASSERT_EQ(report.Objects().Count(), 1);
+    EXPECT_EQ(report.Objects().At(0)->Name(), QStringLiteral("Watermark"));
+    auto *item = dynamic_cast<TKZDBText *>(report.DataBand()->Objects().At(0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->TextAngle(), 300);
+    EXPECT_EQ(item->OnPrint(), QString(300, QLatin1Char('x')));
+    EXPECT_EQ(report.PageFooterBand()->Objects().Count(), 1);
+}
+
+struct BrokenCase
+{
+    const char *file;
+    bool raises;
+    QStringList errors; // when it does not raise
+};
+
+TEST(TemplateLoad, BrokenFilesFailCleanly)
+{
+    const QString invalid = KzrText::InvalidFileStructure;
+    const BrokenCase cases[] = {
+        {"nine_bytes.dtt", true, {}},
+        {"version_too_large.dtt", true, {}},
+        {"stream_truncated.dtt", true, {}},
+        {"fixed_layout_truncated.dtt", true, {}},
+        {"impossible_length.dtt", true, {}},
+        {"impossible_count.dtt", true, {}},
+        {"wrong_signature.dtt", false, {invalid}},
+        {"unknown_class_stream.dtt", false, {QStringLiteral("Class TKZGauge not found")}},
+        {"label_unknown_property.dtt",
+         false,
+         {QStringLiteral("Error reading Label2.Caption: Property Caption does not exist")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        TROZedazi report;
+        QStringList errors;
+        const QString path = TemplateFixture(QStringLiteral("broken/") + QLatin1String(c.file));
+        ASSERT_TRUE(QFile::exists(path));
+        if (c.raises) {
+            try {
+                report.LoadTemplate(path, errors);
+                ADD_FAILURE() << "no exception";
+            } catch (const EngineError &e) {
+                EXPECT_EQ(e.message(), invalid);
+            }
+            EXPECT_EQ(report.LockCount(), 0);
+        } else {
+            report.LoadTemplate(path, errors);
+            EXPECT_EQ(errors, c.errors);
+        }
+    }
+}
+
+TEST(TemplateLoad, UnknownClassInAStreamSkipsOnlyThatObject)
+{
+    TROZedazi report;
+    LoadInto(report, TemplateFixture("broken/unknown_class_stream.dtt"));
+    ASSERT_EQ(report.Objects().Count(), 4);
+    EXPECT_EQ(report.Objects().At(3)->Name(), QStringLiteral("Fifth"));
+}
+
+TEST(TemplateLoad, MissingFileRaises)
+{
+    TROZedazi report;
+    QStringList errors;
+    EXPECT_THROW(report.LoadTemplate(QStringLiteral("/nonexistent/x.dtt"), errors), EngineError);
+    EXPECT_EQ(report.LockCount(), 0);
+}
+
+} // namespace

@@ -179,6 +179,17 @@ bool IsOneOf(const QString &t, std::initializer_list<QLatin1StringView> words)
     return false;
 }
 
+bool IsWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+bool FuseAtJoin(const QString &collected, const QString &piece)
+{
+    return !collected.isEmpty() && !piece.isEmpty() && IsWordChar(collected.back()) &&
+           IsWordChar(piece.front());
+}
+
 // Integers as the language reads them: decimal or "$" hexadecimal.
 std::optional<qint64> ParseInteger(const QString &text)
 {
@@ -776,10 +787,12 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
             first = false;
             continue;
         }
-        if (!first && IsString(t) && !IsQuoted(t.Text))
-            call.Collected += u'\'' + t.Text + u'\'';
-        else
-            call.Collected += t.Text;
+        const QString piece =
+            !first && IsString(t) && !IsQuoted(t.Text) ? u'\'' + t.Text + u'\'' : t.Text;
+        // Joined without blanks, "x MOD 2" would read back as "xMOD2".
+        if (FuseAtJoin(call.Collected, piece))
+            call.Collected += u' ';
+        call.Collected += piece;
         first = false;
     }
     const size_t next = j;

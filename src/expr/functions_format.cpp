@@ -144,28 +144,49 @@ int ExpandYear(int year, int digits)
     return full;
 }
 
-std::optional<QDate> ParseDate(const QString &text)
+// Runs of digits separated by single separator characters, as in "5/3/2024"
+// or "14:07:09"; false when anything else stands between them.
+bool SplitNumbers(QStringView text, const QString &separators, int maxGroups, int maxDigits,
+                  QList<QStringView> &groups)
+{
+    groups.clear();
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype start = i;
+        while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128)
+            ++i;
+        if (i == start || i - start > maxDigits || groups.size() == maxGroups)
+            return false;
+        groups << text.mid(start, i - start);
+        if (i == text.size())
+            break;
+        if (!separators.contains(text[i]) || i + 1 == text.size())
+            return false;
+        ++i;
+    }
+    return !groups.isEmpty();
+}
+
+std::optional<QDate> ParseDate(QStringView text)
 {
     const TFormatSettings &fs = FormatSettings();
     QString separators = QStringLiteral("/-.");
     if (!separators.contains(fs.DateSeparator))
         separators += fs.DateSeparator;
-    const QRegularExpression re(QStringLiteral("^(\\d{1,4})[%1](\\d{1,4})(?:[%1](\\d{1,4}))?$")
-                                    .arg(QRegularExpression::escape(separators)));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
+    QList<QStringView> groups;
+    if (!SplitNumbers(text, separators, 3, 4, groups) || groups.size() < 2)
         return std::nullopt;
     // Four leading digits mean the year-first form the record sets print.
-    QString order = m.captured(1).size() == 4 ? QStringLiteral("ymd") : DateOrder();
-    int values[3] = {m.captured(1).toInt(), m.captured(2).toInt(), 0};
+    QString order = groups[0].size() == 4 ? QStringLiteral("ymd") : DateOrder();
+    int values[3] = {groups[0].toInt(), groups[1].toInt(), 0};
     int yearDigits = 4;
-    if (m.captured(3).isEmpty()) {
+    if (groups.size() == 2) {
         order.remove(u'y');
         values[2] = QDate::currentDate().year();
         order += u'y';
     } else {
-        values[2] = m.captured(3).toInt();
-        yearDigits = static_cast<int>(m.captured(order.indexOf(u'y') + 1).size());
+        values[2] = groups[2].toInt();
+        yearDigits = static_cast<int>(groups[order.indexOf(u'y')].size());
     }
     int day = 0, month = 0, year = 0;
     for (int i = 0; i < 3; ++i) {
@@ -182,32 +203,44 @@ std::optional<QDate> ParseDate(const QString &text)
     return date;
 }
 
-std::optional<qint64> ParseTime(const QString &text)
+std::optional<qint64> ParseTime(QStringView text)
 {
     const TFormatSettings &fs = FormatSettings();
-    const QString sep = QRegularExpression::escape(QString(fs.TimeSeparator) + u':');
-    const QRegularExpression re(
-        QStringLiteral("^(\\d{1,2})(?:[%1](\\d{1,2}))?(?:[%1](\\d{1,2})(?:\\.(\\d{1,3}))?)?"
-                       "\\s*(\\S+)?$")
-            .arg(sep));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
+    // The day half may follow the clock, with or without a blank.
+    qsizetype clockEnd = 0;
+    while (clockEnd < text.size() && !text[clockEnd].isLetter() && !text[clockEnd].isSpace())
+        ++clockEnd;
+    const QStringView clock = text.left(clockEnd);
+    const QStringView half = text.mid(clockEnd).trimmed();
+    QStringView fraction;
+    QStringView hms = clock;
+    const qsizetype dot = clock.indexOf(u'.');
+    if (dot >= 0) {
+        hms = clock.left(dot);
+        fraction = clock.mid(dot + 1);
+        if (fraction.isEmpty() || fraction.size() > 3 ||
+            !std::all_of(fraction.begin(), fraction.end(), [](QChar c) { return c.isDigit(); }))
+            return std::nullopt;
+    }
+    QList<QStringView> groups;
+    if (!SplitNumbers(hms, QString(fs.TimeSeparator) + u':', 3, 2, groups))
         return std::nullopt;
-    int hour = m.captured(1).toInt();
-    const int minute = m.captured(2).toInt();
-    const int second = m.captured(3).toInt();
-    const int msec = m.captured(4).leftJustified(3, u'0').toInt();
-    const QString half = m.captured(5);
+    if (!fraction.isEmpty() && groups.size() < 3)
+        return std::nullopt;
+    int hour = groups[0].toInt();
+    const int minute = groups.size() > 1 ? groups[1].toInt() : 0;
+    const int second = groups.size() > 2 ? groups[2].toInt() : 0;
+    const int msec = fraction.isEmpty() ? 0 : fraction.toString().leftJustified(3, u'0').toInt();
     if (!half.isEmpty()) {
         const bool am = half.compare(fs.TimeAMString, Qt::CaseInsensitive) == 0 ||
-                        half.compare(QStringLiteral("AM"), Qt::CaseInsensitive) == 0;
+                        half.compare(u"AM", Qt::CaseInsensitive) == 0;
         const bool pm = half.compare(fs.TimePMString, Qt::CaseInsensitive) == 0 ||
-                        half.compare(QStringLiteral("PM"), Qt::CaseInsensitive) == 0;
+                        half.compare(u"PM", Qt::CaseInsensitive) == 0;
         if ((!am && !pm) || hour < 1 || hour > 12)
             return std::nullopt;
         hour = hour % 12 + (pm ? 12 : 0);
     }
-    if (m.captured(2).isEmpty() && half.isEmpty())
+    if (groups.size() == 1 && half.isEmpty())
         return std::nullopt; // a bare number is not a time
     if (hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
@@ -231,6 +264,12 @@ bool UsesDayHalf(const QString &mask, qsizetype from)
     const QString rest = mask.mid(from).toLower();
     return rest.contains(QStringLiteral("am/pm")) || rest.contains(QStringLiteral("a/p")) ||
            rest.contains(QStringLiteral("ampm"));
+}
+
+bool HasNonZeroDigit(const QString &digits)
+{
+    return std::any_of(digits.begin(), digits.end(),
+                       [](QChar c) { return c >= u'1' && c <= u'9'; });
 }
 
 qsizetype RunLength(const QString &mask, qsizetype i)
@@ -553,7 +592,7 @@ bool IsZeroAfterRounding(const QString &section, double absValue)
     if (shape.scientific)
         return absValue == 0;
     const DecimalDigits d = RoundDecimalText(absValue, shape.fracDigits);
-    return !QString(d.whole + d.fraction).contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return !HasNonZeroDigit(d.whole) && !HasNonZeroDigit(d.fraction);
 }
 
 } // namespace
@@ -571,13 +610,14 @@ double DateTimeNow()
 
 std::optional<double> TextToDateTime(const QString &text)
 {
-    const QString t = text.trimmed();
+    const QStringView t = QStringView(text).trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    const qsizetype blank = t.indexOf(QRegularExpression(QStringLiteral("\\s")));
-    const QString datePart = blank < 0 ? t : t.left(blank);
-    if (const auto date = ParseDate(datePart)) {
-        if (blank < 0)
+    qsizetype blank = 0;
+    while (blank < t.size() && !t[blank].isSpace())
+        ++blank;
+    if (const auto date = ParseDate(t.left(blank))) {
+        if (blank == t.size())
             return FromParts(*date, 0);
         if (const auto time = ParseTime(t.mid(blank).trimmed()))
             return FromParts(*date, *time);
@@ -635,7 +675,7 @@ QString FixedTwoDecimals(double value)
 {
     const DecimalDigits d = RoundDecimalText(std::fabs(value), 2);
     QString out = d.whole + FormatSettings().DecimalSeparator + d.fraction;
-    if (value < 0 && out.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+    if (value < 0 && HasNonZeroDigit(out))
         out.prepend(u'-');
     return out;
 }

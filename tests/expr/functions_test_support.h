@@ -3,6 +3,13 @@
 #include "expr/function_library.h"
 
 #include <QStringList>
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // Calls a library function the way the evaluator does: arguments already
 // evaluated (Separate style) or the one evaluated argument (Single style).

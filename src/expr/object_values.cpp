@@ -1,0 +1,303 @@
+// The values that text objects and check boxes present to the page
+// formatter: field texts with masks, expression results, file contents.
+#include "data/path_resolution.h"
+#include "expr/function_library.h"
+#include "expr/functions_field_types.h"
+#include "expr/functions_format.h"
+#include "model/printables.h"
+#include "model/trozedazi.h"
+#include "templates/kzparser.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+QString TrimEnd(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1].unicode() <= 32)
+        --n;
+    return s.left(n);
+}
+
+// A number in the language's form, or else in the user's.
+std::optional<double> ReadNumber(const QString &text)
+{
+    if (auto v = expr::ParseNumber(text))
+        return v;
+    return KzFormat::LocaleTextToFloat(text.trimmed());
+}
+
+bool IsMaskedNumberType(int type)
+{
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftLargeint:
+    case ftFMTBcd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsBooleanWord(const QString &value)
+{
+    return value.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0 ||
+           value.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0;
+}
+
+QString DecodeFileText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder decoder(QStringDecoder::Utf16LE);
+        return decoder(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(QStringDecoder::Utf16BE);
+        return decoder(bytes.mid(2));
+    }
+    return FromAnsi(bytes.constData(), bytes.size());
+}
+
+const QStringList kIntegerWords = {"PAGEHEIGHT",         "PAGEWIDTH",          "LEFTMARGIN",
+                                   "RIGHTMARGIN",        "TOPMARGIN",          "BOTTOMMARGIN",
+                                   "PAGENUMBER",         "RECORDNUMBER",       "GROUPRECORDNUMBER",
+                                   "PAGERECORDNUMBER",   "GROUP1RECORDNUMBER", "GROUP2RECORDNUMBER",
+                                   "GROUP3RECORDNUMBER", "RECORDCOUNT"};
+
+const QStringList kNumericCalls = {"PAGEHEIGHT",
+                                   "PAGEWIDTH",
+                                   "LEFTMARGIN",
+                                   "RIGHTMARGIN",
+                                   "TOPMARGIN",
+                                   "BOTTOMMARGIN",
+                                   "PAGENUMBER",
+                                   "RECORDNUMBER",
+                                   "GROUPRECORDNUMBER",
+                                   "PAGERECORDNUMBER",
+                                   "GROUPNUMBER",
+                                   "GROUP1RECORDNUMBER",
+                                   "GROUP2RECORDNUMBER",
+                                   "GROUP3RECORDNUMBER",
+                                   "RECORDCOUNT",
+                                   "INT",
+                                   "ABS",
+                                   "FRAC",
+                                   "SQRT",
+                                   "ROUND",
+                                   "EXP",
+                                   "LN",
+                                   "COS",
+                                   "SIN",
+                                   "TAN",
+                                   "ATAN",
+                                   "MIN",
+                                   "MAX",
+                                   "SUM",
+                                   "AVERAGE",
+                                   "COUNT",
+                                   "MINEX",
+                                   "MAXEX",
+                                   "SUMEX",
+                                   "AVERAGEEX",
+                                   "COUNTEX",
+                                   "LENGTH",
+                                   "POS",
+                                   "POWER",
+                                   "FILESIZE"};
+
+// Whether the text is exactly one call of a function with a numeric value.
+bool IsOneNumericCall(const QString &text)
+{
+    const TokenList tokens = BuildTokenList(text);
+    if (tokens.size() <= 3 || !kNumericCalls.contains(tokens[0].Text) ||
+        tokens[1].Text != QStringLiteral("("))
+        return false;
+    int depth = 0;
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        if (tokens[i].Text == QStringLiteral("("))
+            ++depth;
+        else if (tokens[i].Text == QStringLiteral(")") && --depth == 0)
+            return i == tokens.size() - 1;
+    }
+    return false;
+}
+
+[[noreturn]] void RaiseConversion(const QString &value, bool date)
+{
+    throw EngineError(date ? QStringLiteral("'%1' is not a valid date and time").arg(value)
+                           : QStringLiteral("'%1' is not a valid floating point value").arg(value));
+}
+
+} // namespace
+
+QString TKZLabel::GetValue()
+{
+    QString value = Text();
+    if (AutoSize() || AutoStretch())
+        value = TrimEnd(value);
+    if (HideZeros() && value == QStringLiteral("0"))
+        return {};
+    return value;
+}
+
+int TKZDBText::DataType() const
+{
+    TROZedazi *report = OwnReport();
+    if (!report)
+        return ftUnknown;
+    try {
+        return report->DSFieldDataType(Text());
+    } catch (const FscError &) {
+        return ftUnknown;
+    }
+}
+
+QString TKZDBText::GetValue()
+{
+    TROZedazi *report = OwnReport();
+    QString value;
+    try {
+        value = report ? report->DSFieldValue(Text()) : Text();
+    } catch (const FscError &) {
+        value = Text();
+    }
+    const int type = DataType();
+    const bool shownAsBox =
+        report && report->DrawBool() && type == ftBoolean && IsBooleanWord(value);
+    if (!shownAsBox && (AutoSize() || AutoStretch()))
+        value = TrimEnd(value);
+    const auto number = ReadNumber(value);
+    if (HideZeros() && number && *number == 0)
+        return {};
+    // An empty (null) value stays empty whatever the mask.
+    if (value.trimmed().isEmpty())
+        return value;
+    if (!Mask().isEmpty()) {
+        if (IsMaskedNumberType(type)) {
+            if (!number)
+                RaiseConversion(value, false);
+            return KzFormat::FormatFloatMask(Mask(), *number);
+        }
+        if (FieldTypes::IsDateTime(type)) {
+            const auto moment = KzFormat::TextToDateTime(value);
+            if (!moment)
+                RaiseConversion(value, true);
+            return KzFormat::FormatDateTimeMask(Mask(), *moment);
+        }
+        return value;
+    }
+    if (type == ftFloat || type == ftCurrency) {
+        if (!number)
+            return QStringLiteral("???");
+        if (*number != std::trunc(*number))
+            return KzFormat::FixedTwoDecimals(*number);
+    }
+    return value;
+}
+
+QString TKZFileText::GetValue()
+{
+    QString path = Text().trimmed();
+    TROZedazi *report = OwnReport();
+    if (path.startsWith(u'=') && report)
+        path = report->ExpressionValue(ctReport, path.mid(1), this);
+    const QString templateFile = report ? report->TemplateFileName : QString();
+    auto existing = FindExistingPath(NativeSeparators(path), false);
+    if (!existing && !templateFile.isEmpty()) {
+        const QString folder = QFileInfo(NativeSeparators(templateFile)).path();
+        existing = FindExistingPath(folder + u'/' + NativeSeparators(path), false);
+    }
+    if (!existing)
+        return {};
+    QFile file(*existing);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return DecodeFileText(file.readAll());
+}
+
+int TKZExpression::DataType() const
+{
+    const QString &text = Text();
+    if (kIntegerWords.contains(text) || text == QStringLiteral("FILESIZE"))
+        return ftInteger;
+    if (text == QStringLiteral("DATE"))
+        return ftDate;
+    if (text == QStringLiteral("TIME"))
+        return ftTime;
+    if (text == QStringLiteral("FILELASTMODIFIED") || text == QStringLiteral("FILECREATED") ||
+        text == QStringLiteral("FILELASTACCESSED"))
+        return ftDateTime;
+    return IsOneNumericCall(text) ? ftFloat : ftString;
+}
+
+QString TKZExpression::GetValue()
+{
+    TROZedazi *report = OwnReport();
+    if (!report)
+        return {};
+    QString value = report->ExpressionValue(CalcType(), Text(), this);
+    if (value.isEmpty())
+        return value;
+    const int type = DataType();
+    const bool dateType = FieldTypes::IsDateTime(type);
+    const auto number = ReadNumber(value);
+    if (!dateType && HideZeros() && number && *number == 0)
+        return {};
+    if (value.isEmpty() || Mask().isEmpty() || TokenCount(Text()) <= 1)
+        return value;
+    const QString mask = Mask().toLower();
+    static const QString dateLetters = QStringLiteral("ydmhsn");
+    const bool dateMask =
+        std::any_of(mask.begin(), mask.end(), [](QChar c) { return dateLetters.contains(c); });
+    if (!dateType && !(type == ftString && dateMask) && number)
+        return KzFormat::FormatFloatMask(mask, *number);
+    // Masks never fail a value: one that does not read as a date stays.
+    if (const auto moment = KzFormat::TextToDateTime(value))
+        return KzFormat::FormatDateTimeMask(mask, *moment);
+    return value;
+}
+
+bool TKZCheckbox::GetChecked()
+{
+    return CheckedValue();
+}
+
+namespace {
+
+// Whether the box's field or condition gives the wanted state.
+bool BoxState(TKZDBCheckbox &box, const QString &condition)
+{
+    TROZedazi *report = box.OwnReport();
+    if (!report || !report->IsDSActive() || !(report->Stream || report->Store))
+        return false;
+    if (!box.Source().isEmpty()) {
+        if (!report->DSFieldExists(box.Source()))
+            return false;
+        return report->DSFieldValue(box.Source()).compare(condition, Qt::CaseInsensitive) == 0;
+    }
+    if (condition.trimmed().isEmpty())
+        return false;
+    return report->ParseCondition(condition, &box) > 0;
+}
+
+} // namespace
+
+bool TKZDBCheckbox::GetChecked()
+{
+    return BoxState(*this, ConditionTrue());
+}
+
+bool TKZDBCheckbox::UnChecked()
+{
+    return BoxState(*this, ConditionFalse());
+}

@@ -1,0 +1,178 @@
+#include "expr/functions_format.h"
+#include "functions_test_support.h"
+#include "report_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+ReportWithData Orders()
+{
+    return ReportWithData(
+        {{"Name", ftString, 20},
+         {"Qty", ftInteger, 4},
+         {"Price", ftFloat, 8},
+         {"Note", ftString, 20},
+         {"Shipped", ftDate, 8},
+         {"Paid", ftBoolean, 1},
+         {"Photo", ftBlob, 0},
+         {"'Odd'", ftString, 5}},
+        {{"O'Neil", 3, 2.5, QVariant(), QDate(2024, 3, 5), true, QByteArray("\x89PNG"), "x"},
+         {"  ", 0, 0.0, "late", QVariant(), false, QVariant(), "y"}});
+}
+
+expr::EvaluationContext Context(TROZedazi &report)
+{
+    expr::EvaluationContext context;
+    context.Report = &report;
+    return context;
+}
+
+struct Case
+{
+    const char *name;
+    QStringList arguments;
+    const char *outcome;
+};
+
+TEST(DataFunctions, FieldValuesNullsAndExistence)
+{
+    ReportWithData r = Orders();
+    TFormatSettings us;
+    FormatSettingsScope scope(us);
+    const Case first[] = {
+        {"FIELDVAL", {"Name"}, "'O''Neil'/2"},
+        {"FIELDVAL", {"'Name'"}, "'O''Neil'/2"},
+        {"FIELDVAL", {"''Name''"}, "'O''Neil'/2"},
+        {"FIELDVAL", {"NAME"}, "'O''Neil'/2"},
+        {"FIELDVAL", {"Qty"}, "3/3"},
+        {"FIELDVAL", {"Price"}, "2.5/4"},
+        {"FIELDVAL", {"Paid"}, "True/1"},
+        {"FIELDVAL", {"Note"}, "/1"},
+        {"FIELDVAL", {"Photo"}, "<unevaluated>"},
+        {"FIELDVAL", {"NoSuchField"}, "<unevaluated>"},
+        {"FIELDVAL", {""}, "<unevaluated>"},
+        {"FIELDVAL", {"'"}, "<unevaluated>"},
+        {"FIELDVAL", {"'Odd'"}, "'x'/2"},
+        {"ISNULL", {"Note"}, "True/1"},
+        {"ISNULL", {"'Qty'"}, "False/1"},
+        {"ISNULL", {"NoSuchField"}, "<unevaluated>"},
+        {"FIELDEXISTS", {"price"}, "True/1"},
+        {"FIELDEXISTS", {"''Price''"}, "True/1"},
+        {"FIELDEXISTS", {"NoSuchField"}, "False/1"},
+        {"FIELDEXISTS", {""}, "<unevaluated>"},
+        {"NVL", {"Note", "'none'"}, "'none'/1"},
+        {"NVL", {"Qty", "0"}, "3/3"},
+        {"NVL", {"'Name'", "0"}, "'O''Neil'/2"},
+        {"NVL", {"''Name''", "0"}, "<unevaluated>"},
+        {"NVL", {"Qty"}, "<unevaluated>"},
+    };
+    for (const auto &c : first)
+        EXPECT_EQ(Outcome(CallFunction(c.name, c.arguments, Context(r.report))), c.outcome)
+            << c.name << "(" << c.arguments.join(", ").toStdString() << ")";
+
+    r.GoTo(2);
+    const Case second[] = {
+        {"FIELDVAL", {"Name"}, "  /1"}, // blank texts stay unquoted words
+        {"FIELDVAL", {"Note"}, "'late'/2"},
+        {"FIELDVAL", {"Shipped"}, "/1"},
+        {"NVL", {"Note", "'none'"}, "'late'/2"},
+    };
+    for (const auto &c : second)
+        EXPECT_EQ(Outcome(CallFunction(c.name, c.arguments, Context(r.report))), c.outcome)
+            << c.name << "(" << c.arguments.join(", ").toStdString() << ")";
+}
+
+TEST(DataFunctions, WithoutAReportEveryCallStays)
+{
+    for (const char *name : {"FIELDVAL", "ISNULL", "FIELDEXISTS", "PARAMVAL", "QUERYRES", "SUM"})
+        EXPECT_EQ(Outcome(CallFunction(name, {"Qty"})), "<unevaluated>") << name;
+}
+
+TEST(DataFunctions, QueryParameters)
+{
+    ReportWithData r = Orders();
+    r.data->AddParam({"Since", ftDate, QVariant("2024-01-01")});
+    r.data->AddParam({"Open", ftBoolean, QVariant(true)});
+    r.data->AddParam({"Top", ftInteger, QVariant(10)});
+    r.report.SetDSName("  SELECT * FROM Orders WHERE Shipped > :Since");
+    const Case cases[] = {
+        {"PARAMVAL", {"Since"}, "'2024-01-01'/2"},
+        {"PARAMVAL", {"Open"}, "True/1"},
+        {"PARAMVAL", {"top"}, "10/3"},
+        {"PARAMVAL", {"Missing"}, "<unevaluated>"},
+        {"PARAMVAL", {""}, "<unevaluated>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Outcome(CallFunction(c.name, c.arguments, Context(r.report))), c.outcome)
+            << c.arguments.join(", ").toStdString();
+
+    // A leading comment before the select still makes a query; a table name does not.
+    r.report.SetDSName("/* orders */ select * from Orders");
+    EXPECT_EQ(Outcome(CallFunction("PARAMVAL", {"Top"}, Context(r.report))), "10/3");
+    r.report.SetDSName("Orders");
+    EXPECT_EQ(Outcome(CallFunction("PARAMVAL", {"Top"}, Context(r.report))), "<unevaluated>");
+}
+
+TEST(DataFunctions, OneValueQueries)
+{
+    ReportWithData r = Orders();
+    QString lastSql;
+    r.data->SetQueryFactory([&lastSql] {
+        auto q = std::make_unique<MemoryRecordSet>();
+        q->AddFieldDef("Total", ftString, 10);
+        q->AppendRow({"it's 7"});
+        return q;
+    });
+    EXPECT_EQ(Outcome(CallFunction("QUERYRES", {"select Total from T"}, Context(r.report))),
+              "'it''s 7'/2");
+    r.data->SetQueryFactory(
+        []() -> std::unique_ptr<RecordSet> { throw RecordSetError("no such table"); });
+    EXPECT_EQ(Outcome(CallFunction("QUERYRES", {"select x from Nowhere"}, Context(r.report))),
+              "<unevaluated>");
+}
+
+TEST(FileFunctions, TimesSizesAndParts)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath("Notes.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("12345");
+    file.close();
+
+    TROZedazi report;
+    report.TemplateFileName = dir.filePath("report.dtt");
+    const QString quotedPath = "'" + dir.filePath("Notes.txt") + "'";
+    const QString folder = QDir(dir.path()).absolutePath();
+    const Case cases[] = {
+        {"FILESIZE", {quotedPath}, "5/3"},
+        {"FILESIZE", {"'Notes.txt'"}, "5/3"}, // beside the template
+        {"FILESIZE", {"'notes.TXT'"}, "5/3"}, // names written on Windows ignore case
+        {"FILESIZE", {"'missing.txt'"}, "/2"},
+        {"EXTRACTFILENAME", {"'Notes.txt'"}, "'Notes.txt'/2"},
+        {"EXTRACTFILEEXT", {"'Notes.txt'"}, "'.txt'/2"},
+        {"EXTRACTFILEDIR", {"'Notes.txt'"}, qPrintable("'" + folder + "'/2")},
+        {"EXTRACTFILEPATH", {"'Notes.txt'"}, qPrintable("'" + folder + "/'/2")},
+        {"EXTRACTFILENAME", {"'missing.txt'"}, "''/2"},
+        {"FILELASTMODIFIED", {"'missing.txt'"}, "''/2"},
+    };
+    expr::EvaluationContext context;
+    context.Report = &report;
+    for (const auto &c : cases)
+        EXPECT_EQ(Outcome(CallFunction(c.name, c.arguments, context)), QString::fromUtf8(c.outcome))
+            << c.name << "(" << c.arguments.join(", ").toStdString() << ")";
+
+    for (const char *name : {"FILECREATED", "FILELASTMODIFIED", "FILELASTACCESSED"}) {
+        const auto result = CallFunction(name, {"'Notes.txt'"}, context);
+        ASSERT_EQ(result.Outcome, expr::FunctionOutcome::Value) << name;
+        const QString text = result.Result.Text.mid(1, result.Result.Text.size() - 2);
+        EXPECT_TRUE(KzFormat::TextToDateTime(text).has_value())
+            << name << " " << text.toStdString();
+    }
+}
+
+} // namespace

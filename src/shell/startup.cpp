@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "shell/command_line.h"
 #include "shell/process_state.h"
+#include "shell/report_session.h"
 #include "shell/session_actions.h"
 #include "ui/headless.h"
 #include "ui/prompt.h"
@@ -110,6 +111,6 @@ int RunCommandLine(const QStringList &arguments, ReportSessionActions &session,
 
 int RunCommandLine(const QStringList &arguments)
 {
-    DefaultSessionActions session(Process());
+    HeadlessSessionActions session(Process());
     return RunCommandLine(arguments, session);
 }

@@ -46,5 +46,5 @@ struct StartupHooks
 int RunCommandLine(const QStringList &arguments, ReportSessionActions &session,
                    const StartupHooks &hooks = {});
 
-// The same with the stand-in session of shell/session_actions.h.
+// The same with the headless session of shell/report_session.h.
 int RunCommandLine(const QStringList &arguments);

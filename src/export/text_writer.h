@@ -1,0 +1,23 @@
+#pragma once
+
+#include "export/export_document.h"
+
+// Plain text on the cell grid: one line per grid row, one separator
+// character per column step, in the system's 8-bit code page.
+class TextDocumentWriter : public DocumentWriter
+{
+public:
+    TextDocumentWriter(QChar textSeparator, const QString &lineSeparator);
+
+    void StartDocument(QByteArray &out) override;
+    void PageBreak(QByteArray &out) override;
+    void StartPage(QByteArray &out) override;
+    void Entry(const ExportEntry &entry, QByteArray &out) override;
+    void FinishDocument(QByteArray &out) override;
+
+private:
+    QChar m_separator;
+    QString m_lineSeparator;
+    int m_column = 0;
+    int m_rows = 0;
+};

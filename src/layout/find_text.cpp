@@ -1,0 +1,65 @@
+#include "layout/find_text.h"
+
+#include "layout/pagedraw.h"
+#include "model/printables.h"
+#include "model/trozedazi.h"
+
+#include <vector>
+
+namespace {
+
+constexpr int32_t TextKind = 101;
+constexpr int32_t PageTextKind = 201;
+
+bool TextMatches(const QString &text, const QString &searchText, bool matchCase, bool wholeWord)
+{
+    const QString subject = matchCase ? text : text.toLower();
+    const QString wanted = matchCase ? searchText : searchText.toLower();
+    return wholeWord ? subject == wanted : subject.contains(wanted);
+}
+
+bool After(const TRect &rect, const TRect &start)
+{
+    return rect.Top > start.Top || (rect.Top == start.Top && rect.Left > start.Left);
+}
+
+bool ReadsBefore(const TRect &a, const TRect &b)
+{
+    return a.Top < b.Top || (a.Top == b.Top && a.Left < b.Left);
+}
+
+} // namespace
+
+std::vector<TRect> FindTextMatches(TROZedazi &report, int32_t pageNumber, const TRect &StartRect,
+                                   const QString &SearchText, bool MatchCase, bool WholeWord)
+{
+    std::vector<TRect> candidates;
+    ForEachStoredObject(report, pageNumber,
+                        [&](int32_t kind, TKZPrintable &object, const TRect &rect, bool visible) {
+                            if (kind != TextKind && kind != PageTextKind)
+                                return;
+                            const auto *label = dynamic_cast<const TKZLabel *>(&object);
+                            if (!label || !visible || !After(rect, StartRect) ||
+                                !TextMatches(label->Text(), SearchText, MatchCase, WholeWord))
+                                return;
+                            auto at = candidates.begin();
+                            while (at != candidates.end() && !ReadsBefore(rect, *at))
+                                ++at;
+                            candidates.insert(at, rect);
+                        });
+    return candidates;
+}
+
+TRect TROZedazi::FindTextStatic(const TRect &StartRect, const QString &SearchText, bool,
+                                bool MatchCase, bool WholeWord)
+{
+    const std::vector<TRect> found =
+        FindTextMatches(*this, CurrentPage, StartRect, SearchText, MatchCase, WholeWord);
+    return found.empty() ? TRect() : found.front();
+}
+
+TRect TROZedazi::FindText(const TRect &StartRect, const QString &SearchText, bool Down,
+                          bool MatchCase, bool WholeWord)
+{
+    return FindTextStatic(StartRect, SearchText, Down, MatchCase, WholeWord);
+}

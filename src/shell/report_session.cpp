@@ -1,0 +1,264 @@
+#include "shell/report_session.h"
+
+#include "export/export_document.h"
+#include "layout/staticheader.h"
+#include "model/enums.h"
+#include "model/trozedazi.h"
+#include "platform/errors.h"
+#include "platform/rounding.h"
+#include "shell/process_state.h"
+#include "shell/unattended.h"
+#include "ui/ui_string.h"
+
+#include <QFileInfo>
+
+namespace {
+
+bool IsStaticFileName(const QString &fileName)
+{
+    return QFileInfo(fileName).suffix().compare(QLatin1String("stt"), Qt::CaseInsensitive) == 0;
+}
+
+// The database name of /changedb=: the first argument that asks for one.
+QString ChangedDatabaseName(const QStringList &arguments)
+{
+    const QLatin1String key("changedb=");
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument.size() > key.size() &&
+            (argument.front() == QLatin1Char('-') || argument.front() == QLatin1Char('/')) &&
+            argument.mid(1, key.size()).compare(key, Qt::CaseInsensitive) == 0)
+            return argument.mid(1 + key.size());
+    }
+    return QString();
+}
+
+QString ExportFailureText(const QString &message)
+{
+    QString heading = UIString(27);
+    const QString detail = UIString(22);
+    if (heading.isEmpty() && detail.isEmpty())
+        return message;
+    return heading + QStringLiteral("\r\n") + detail + QStringLiteral("\r\n\r\n") + message;
+}
+
+} // namespace
+
+ReportSession::ReportSession(TROZedazi &report, ProcessState &state)
+    : m_report(report), m_state(state)
+{
+    m_report.OnAfterFormatPage = [this](TROZedazi &, int PageCount, bool &NeedAbort) {
+        AfterFormatPage(PageCount, NeedAbort);
+    };
+    m_report.OnFormatProgress = [this](TROZedazi &, int RecCount) { FormatProgress(RecCount); };
+}
+
+ReportSession::~ReportSession()
+{
+    m_report.OnAfterFormatPage = nullptr;
+    m_report.OnFormatProgress = nullptr;
+    if (m_report.InPreview)
+        m_report.Unload();
+}
+
+bool ReportSession::LoadAndFormatReport()
+{
+    const bool opened = IsStaticFileName(m_state.CurrentFileName) ? LoadStaticFile()
+                                                                   : LoadTemplateFile();
+    if (!opened)
+        return false;
+    return FormatReport();
+}
+
+bool ReportSession::LoadTemplateFile()
+{
+    m_report.Clear();
+    m_report.SetDBName(QString());
+    m_report.SetDSName(QString());
+    QStringList errors;
+    m_report.LoadTemplate(m_state.CurrentFileName, errors);
+    if (!errors.isEmpty())
+        throw EngineError(errors.join(QLatin1Char('\n')));
+
+    QString userName;
+    QString password;
+    QString database;
+    if (m_state.UnattendedRun) {
+        userName = m_state.CommandLineOptions.UserName;
+        password = m_state.CommandLineOptions.Password;
+        database = ChangedDatabaseName(m_state.Arguments);
+    }
+    if (!database.isEmpty())
+        m_report.SetDBName(database);
+    if (!userName.isEmpty())
+        m_report.SetDBUserName(userName);
+    if (!password.isEmpty())
+        m_report.SetDBPassword(password);
+    m_report.SetModified(false);
+
+    const TKZDataSourceType kind = m_report.DataSourceType();
+    if (!IsListKind(kind)) {
+        if (!m_hooks.OpenReportRecordSet)
+            throw FscError(QStringLiteral("Database data sources are not available yet."));
+        if (!m_hooks.OpenReportRecordSet(m_report))
+            return false;
+    }
+    return CheckWarnings();
+}
+
+bool ReportSession::LoadStaticFile()
+{
+    m_report.Clear();
+    m_report.SetDBName(QString());
+    m_report.SetDSName(QString());
+    m_report.HeaderFromFile(m_state.CurrentFileName);
+    if (m_report.StaticPassword.isEmpty())
+        return true;
+    if (m_state.UnattendedRun &&
+        StaticPasswordMatches(m_report.StaticPassword,
+                              m_state.CommandLineOptions.StaticPassword))
+        return true;
+    if (m_hooks.AskStaticPassword && m_hooks.AskStaticPassword(m_report.StaticPassword))
+        return true;
+    m_state.UnattendedRun = false;
+    return false;
+}
+
+bool ReportSession::CheckWarnings()
+{
+    WarningList.clear();
+    m_report.GetWarnings(WarningList);
+    if (WarningList.isEmpty() || !ShowWarnings)
+        return true;
+    return m_hooks.ShowWarningsDialog && m_hooks.ShowWarningsDialog(WarningList);
+}
+
+bool ReportSession::FormatReport()
+{
+    CurPage = 1;
+    m_prepareTime.start();
+    Formatting = true;
+    m_state.KeepRunning = true;
+    ProgressValue = 0;
+    PrevProgress = 0;
+    try {
+        m_report.FormatPages(ZoomFactor, nullptr, nullptr, nullptr);
+        if (m_hooks.ShowPageNumber)
+            m_hooks.ShowPageNumber(CurPage, m_report.PageCount);
+    } catch (...) {
+        Formatting = false;
+        ProgressValue = 0;
+        throw;
+    }
+    Formatting = false;
+    ProgressValue = 0;
+    if (!m_state.KeepRunning) {
+        CloseReport(true);
+        m_state.UnattendedRun = false;
+        return false;
+    }
+    m_state.KeepRunning = false;
+    ElapsedText = ElapsedTimeText(m_prepareTime.elapsed());
+    if (m_hooks.ShowElapsedTime)
+        m_hooks.ShowElapsedTime(ElapsedText);
+    if (m_hooks.AfterFormatting)
+        m_hooks.AfterFormatting();
+    return true;
+}
+
+void ReportSession::CloseReport(bool NeedUnload)
+{
+    WarningList.clear();
+    if (m_report.InPreview && NeedUnload)
+        m_report.Unload();
+}
+
+void ReportSession::AfterFormatPage(int PageCount, bool &NeedAbort)
+{
+    if (m_hooks.ShowPageNumber)
+        m_hooks.ShowPageNumber(CurPage, PageCount);
+    if (m_hooks.ShowElapsedTime)
+        m_hooks.ShowElapsedTime(ElapsedTimeText(m_prepareTime.elapsed()));
+    if (m_hooks.ProcessEvents)
+        m_hooks.ProcessEvents();
+    NeedAbort = !m_state.KeepRunning;
+}
+
+void ReportSession::FormatProgress(int RecCount)
+{
+    if (m_report.RecordCount <= 0)
+        return;
+    const double percent = static_cast<double>(RecCount) / m_report.RecordCount * 100.0;
+    ProgressValue = static_cast<uint16_t>(std::clamp(RoundHalfEven(percent), 0, 65535));
+    if (ProgressValue == PrevProgress)
+        return;
+    PrevProgress = ProgressValue;
+    if (m_hooks.ShowProgress)
+        m_hooks.ShowProgress(ProgressValue);
+}
+
+QString ReportSession::ElapsedTimeText(int64_t milliseconds)
+{
+    const int64_t seconds = RoundHalfEven(static_cast<double>(milliseconds) / 1000.0);
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+void ExportReportFile(TROZedazi &report, const QString &FileName, int ExpType,
+                      bool ExportSeparatePages, int ExportHorzCellDiff, int ExportVertCellDiff,
+                      QChar ExportTextSeparator, const QString &ExportLineSeparator,
+                      const QString &ExportEncoding)
+{
+    try {
+        if (ExpType >= ExportType::FirstPicture)
+            throw FscError(QStringLiteral("Picture export is not available yet."));
+        ExportDocument(report, FileName, ExpType, QStringLiteral("PNG"), ExportEncoding,
+                       ExportLineSeparator, ExportTextSeparator, ExportVertCellDiff,
+                       ExportHorzCellDiff, ExportSeparatePages);
+    } catch (const FscError &error) {
+        throw FscError(ExportFailureText(error.message()));
+    }
+}
+
+HeadlessSessionActions::HeadlessSessionActions(ProcessState &state)
+    : m_state(state), m_report(std::make_unique<TROZedazi>()),
+      m_session(std::make_unique<ReportSession>(*m_report, state))
+{
+    m_session->SessionHooks().AfterFormatting = [this] { RunUnattendedActions(m_state, *this); };
+}
+
+HeadlessSessionActions::~HeadlessSessionActions() = default;
+
+void HeadlessSessionActions::LoadAndFormatReport()
+{
+    try {
+        m_session->LoadAndFormatReport();
+    } catch (...) {
+        m_session->CloseReport(true);
+        throw;
+    }
+}
+
+int HeadlessSessionActions::ReportPageCount() const
+{
+    return m_report->PageCount;
+}
+
+void HeadlessSessionActions::PrintReport(const QString &, int, bool, bool)
+{
+    throw FscError(QStringLiteral("Printing is not available yet."));
+}
+
+void HeadlessSessionActions::ExportReport(const QString &FileName, int ExpType, bool,
+                                          bool ExportSeparatePages, bool, bool, int, int,
+                                          int ExportHorzCellDiff, int ExportVertCellDiff,
+                                          QChar ExportTextSeparator,
+                                          const QString &ExportLineSeparator,
+                                          const QString &ExportEncoding)
+{
+    ExportReportFile(*m_report, FileName, ExpType, ExportSeparatePages, ExportHorzCellDiff,
+                     ExportVertCellDiff, ExportTextSeparator, ExportLineSeparator,
+                     ExportEncoding);
+}

@@ -1,0 +1,161 @@
+// The program run headless on our own templates, its text exports compared
+// with texts worked out by hand from the layout rules: 10 mm margins put the
+// objects at 0, 40 and 80 mm into grid columns 0, 1 and 2; each band starts
+// a new grid row; page headers and footers appear only with separate pages.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString Fixtures = QStringLiteral(TEST_DATA_DIR "/e2e/");
+
+struct ProgramRun
+{
+    int ExitCode = -1;
+    QString StandardError;
+};
+
+// Runs fscview in an empty working folder, so that no file there is taken
+// for a data file, with the page stores going to their own folder.
+class E2eExport : public ::testing::Test
+{
+protected:
+    ProgramRun Fscview(const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("TMPDIR", Stores.path());
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(Work.path());
+        program.start(FSC_BINARY_DIR "/fscview", arguments);
+        EXPECT_TRUE(program.waitForFinished(60000)) << "the program must end by itself";
+        return {program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError())};
+    }
+
+    QString Out(const QString &name) const { return Output.filePath(name); }
+
+    static QByteArray Read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    bool NoStoreLeft() const { return QDir(Stores.path()).entryList(QDir::Files).isEmpty(); }
+
+    QTemporaryDir Work;
+    QTemporaryDir Output;
+    QTemporaryDir Stores;
+};
+
+TEST_F(E2eExport, TextExportsMatchTheHandWrittenTexts)
+{
+    const QByteArray footerPad(24, ' '); // "<<<" placeholder ">>>" kept its 25 characters
+    struct Case
+    {
+        const char *Template;
+        QStringList Switches;
+        QByteArray Expected;
+    };
+    const Case cases[] = {
+        // Group and subgroup headers and totals; the group change at 2130
+        // closes subgroup 12 before group 1.
+        {"grouped.dtt",
+         {},
+         "Grouped report\r\nKey\t\tAmount\r\nGroup\t1\r\nSub\t11\r\n\t\t1105\r\n\t\t1110\r\n"
+         "Sub total\t\t2215\r\nSub\t12\r\n\t\t1220\r\nSub total\t\t1220\r\n"
+         "Group total\t3\t3435\r\nGroup\t2\r\nSub\t21\r\n\t\t2130\r\n\t\t2135\r\n"
+         "Sub total\t\t4265\r\nSub\t22\r\n\t\t2240\r\nSub total\t\t2240\r\n"
+         "Group total\t3\t6505\r\nTotal\t\t9940\r\n"},
+        // Two records of 100 mm fill a column; the third moves to column 2
+        // under a new column header, the fifth to page 2.
+        {"columns.dtt", {}, "Name\tName\r\nA\tC\r\nB\tD\r\nName\r\nE\r\n"},
+        // Three records a page, the page count patched in place and padded.
+        {"pages.dtt",
+         {"-exportseparatepages"},
+         "1\r\n2\r\n3\r\nPage 1 of 3" + footerPad + "\r\n4\r\n5\r\n6\r\nPage 2 of 3" + footerPad +
+             "\r\n7\r\nCount\t7\r\nPage 3 of 3" + footerPad + "\r\n"},
+        // Without separate pages the footers stay out.
+        {"pages.dtt", {}, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\nCount\t7\r\n"},
+        // An empty source: one page, no group band, no footer (OnLastPage off).
+        {"empty.dtt", {"-exportseparatepages"}, "Header\r\nEmpty report\r\nName\r\nCount\t0\r\n"},
+        // Other separator and line terminator.
+        {"columns.dtt",
+         {"-exporttextseparator=;", "-lineterminator=unix"},
+         "Name;Name\nA;C\nB;D\nName\nE\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Template);
+        const QString out = Out(QStringLiteral("out.txt"));
+        QFile::remove(out);
+        QStringList arguments{Fixtures + c.Template, "-exporttofile=" + out, "-closewhendone"};
+        arguments += c.Switches;
+        const ProgramRun run = Fscview(arguments);
+        EXPECT_EQ(run.ExitCode, 0) << run.StandardError.toStdString();
+        EXPECT_EQ(Read(out), c.Expected);
+        EXPECT_TRUE(NoStoreLeft()) << "the page store is removed at the end";
+    }
+}
+
+TEST_F(E2eExport, StaticFileReopensToTheSameText)
+{
+    const QString stt = Out(QStringLiteral("grouped.stt"));
+    const QString direct = Out(QStringLiteral("direct.txt"));
+    const QString again = Out(QStringLiteral("again.txt"));
+    ASSERT_EQ(Fscview({Fixtures + "grouped.dtt", "-exporttofile=" + direct, "-closewhendone"})
+                  .ExitCode,
+              0);
+    ASSERT_EQ(
+        Fscview({Fixtures + "grouped.dtt", "-exporttofile=" + stt, "-closewhendone"}).ExitCode, 0);
+    const ProgramRun run = Fscview({stt, "-exporttofile=" + again, "-closewhendone"});
+    EXPECT_EQ(run.ExitCode, 0) << run.StandardError.toStdString();
+    EXPECT_EQ(Read(again), Read(direct));
+    EXPECT_TRUE(NoStoreLeft());
+}
+
+TEST_F(E2eExport, BadInputFailsWithAMessageAndLeavesNoFile)
+{
+    QDir(Work.path()).mkdir("sub");
+    QFile broken(Work.filePath("broken.dtt"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("object TROZedazi\n  Columns = \n");
+    broken.close();
+    QFile missingData(Work.filePath("missing_data.dtt"));
+    ASSERT_TRUE(missingData.open(QIODevice::WriteOnly));
+    missingData.write(Read(Fixtures + "pages.dtt").replace("seven.txt", "nowhere.txt"));
+    missingData.close();
+    QFile badExpression(Work.filePath("bad_expression.dtt"));
+    ASSERT_TRUE(badExpression.open(QIODevice::WriteOnly));
+    badExpression.write(Read(Fixtures + "pages.dtt")
+                            .replace("RecordsPerPage = 3", "RecordsPerPage = 3\n  Filter = 'x('"));
+    badExpression.close();
+
+    struct Case
+    {
+        QString Template;
+        QString ExportFile;
+        QString Message; // part of the message on standard error
+    };
+    const Case cases[] = {
+        {Work.filePath("broken.dtt"), Out("a.txt"), "KZR-00004"},
+        {Work.filePath("missing_data.dtt"), Out("b.txt"), "nowhere.txt"},
+        {Work.filePath("nothing.dtt"), Out("c.txt"), "nothing.dtt"},
+        {Fixtures + "pages.dtt", Out("no/such/folder/d.txt"), "d.txt"},
+        {Fixtures + "pages.dtt", Work.filePath("sub"), "sub"},
+        {Work.filePath("bad_expression.dtt"), Out("e.txt"), "KZR-"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Template.toStdString() + " -> " + c.ExportFile.toStdString());
+        const ProgramRun run = Fscview({c.Template, "-exporttofile=" + c.ExportFile, "-closewhendone"});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.StandardError.contains(c.Message)) << run.StandardError.toStdString();
+        EXPECT_FALSE(QFileInfo(c.ExportFile).isFile());
+        EXPECT_TRUE(NoStoreLeft()) << "the page store is removed after a failure";
+    }
+}
+
+} // namespace

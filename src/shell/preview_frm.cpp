@@ -113,20 +113,28 @@ QString DialogFilter(const QStringList &packTexts)
     return filters.join(QStringLiteral(";;"));
 }
 
-TkzSoftButton *NewToolButton(QWidget *bar, const QString &caption, int width = 25)
+// Wide enough for the caption without cutting it (the face keeps 19 pixels
+// free around the content, 13 more for an arrow).
+int ButtonWidthFor(const QWidget *bar, const QString &caption, bool arrow)
+{
+    return std::max(25, bar->fontMetrics().horizontalAdvance(caption) + 6 + 19 + (arrow ? 14 : 0));
+}
+
+TkzSoftButton *NewToolButton(QWidget *bar, const QString &caption)
 {
     auto *button = new TkzSoftButton(bar);
     button->SetCaption(caption);
-    button->setFixedSize(width, 25);
+    button->setFixedSize(ButtonWidthFor(bar, caption, false), 25);
     return button;
 }
 
-TkzPopupButton *NewPopupButton(QWidget *bar, const QString &caption, int width, bool separate)
+TkzPopupButton *NewPopupButton(QWidget *bar, const QString &caption, bool separate,
+                               const QString &widest = QString())
 {
     auto *button = new TkzPopupButton(bar);
     button->SetCaption(caption);
     button->SetSeparateDropDown(separate);
-    button->setFixedSize(width, 25);
+    button->setFixedSize(ButtonWidthFor(bar, widest.isEmpty() ? caption : widest, true), 25);
     return button;
 }
 
@@ -217,7 +225,7 @@ TPreviewFrm::TPreviewFrm(ProcessState &state, QWidget *parent)
     setObjectName(QStringLiteral("TPreviewFrm"));
     setWindowTitle(ApplicationTitle);
     setMinimumSize(573, 398);
-    resize(800, 640);
+    resize(960, 720);
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -269,6 +277,8 @@ TPreviewFrm::~TPreviewFrm()
 void TPreviewFrm::BuildToolBar()
 {
     QWidget *bar = findChild<QWidget *>(QStringLiteral("ToolBar"));
+    // The row may be cut at the right edge: the window's minimum size stays its own.
+    bar->setMinimumSize(1, 31);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 3, 4, 3);
     row->setSpacing(2);
@@ -276,17 +286,17 @@ void TPreviewFrm::BuildToolBar()
     PrevBtn = NewToolButton(bar, QStringLiteral("<"));
     NextBtn = NewToolButton(bar, QStringLiteral(">"));
     LastBtn = NewToolButton(bar, QStringLiteral(">|"));
-    OpenBtn = NewPopupButton(bar, QStringLiteral("Open"), 62, true);
-    CloseBtn = NewToolButton(bar, QStringLiteral("Close"), 44);
-    SaveBtn = NewPopupButton(bar, QStringLiteral("Export"), 66, false);
-    CopyBtn = NewToolButton(bar, QStringLiteral("Copy"), 40);
-    PrintBtn = NewPopupButton(bar, QStringLiteral("Print"), 58, true);
-    SizeBtn = NewPopupButton(bar, QStringLiteral("100%"), 58, false);
-    EdgeBtn = NewToolButton(bar, QStringLiteral("Edge"), 40);
-    InfoBtn = NewToolButton(bar, QStringLiteral("Info"), 36);
-    FindBtn = NewToolButton(bar, QStringLiteral("Find"), 40);
-    EditBtn = NewToolButton(bar, QStringLiteral("Edit"), 36);
-    HelpBtn = NewPopupButton(bar, QStringLiteral("?"), 36, false);
+    OpenBtn = NewPopupButton(bar, QStringLiteral("Open"), true);
+    CloseBtn = NewToolButton(bar, QStringLiteral("Close"));
+    SaveBtn = NewPopupButton(bar, QStringLiteral("Export"), false);
+    CopyBtn = NewToolButton(bar, QStringLiteral("Copy"));
+    PrintBtn = NewPopupButton(bar, QStringLiteral("Print"), true);
+    SizeBtn = NewPopupButton(bar, QStringLiteral("100%"), false, QStringLiteral("125%"));
+    EdgeBtn = NewToolButton(bar, QStringLiteral("Edge"));
+    InfoBtn = NewToolButton(bar, QStringLiteral("Info"));
+    FindBtn = NewToolButton(bar, QStringLiteral("Find"));
+    EditBtn = NewToolButton(bar, QStringLiteral("Edit"));
+    HelpBtn = NewPopupButton(bar, QStringLiteral("?"), false);
     const int tags[] = {1, 2, 3, 4};
     TkzSoftButton *pages[] = {FirstBtn, PrevBtn, NextBtn, LastBtn};
     for (int i = 0; i < 4; ++i) {
@@ -1196,6 +1206,9 @@ void TPreviewFrm::ShowReadOnlyWarnings()
 
 void TPreviewFrm::CreateMainWindow(bool minimized)
 {
+    // The window system would otherwise append the display name to the caption.
+    QGuiApplication::setApplicationDisplayName(QString());
+    setWindowTitle(windowTitle());
     if (minimized) {
         move(QGuiApplication::primaryScreen()->geometry().width(), y());
         showMinimized();

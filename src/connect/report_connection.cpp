@@ -3,6 +3,7 @@
 #include "data/sql_parser.h"
 #include "model/trozedazi.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -215,6 +216,13 @@ void TkzDBInfoList::ReleaseConnections()
 TkzDBInfoList &ConnectionList()
 {
     static TkzDBInfoList list;
+    // The drivers' own registry goes before static objects do, so the live
+    // connections are released while the application object still exists.
+    static const bool releaseAtExit = [] {
+        qAddPostRoutine([] { ConnectionList().ReleaseConnections(); });
+        return true;
+    }();
+    Q_UNUSED(releaseAtExit);
     return list;
 }
 

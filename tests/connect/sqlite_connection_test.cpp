@@ -1,6 +1,7 @@
 #include "connect/report_connection.h"
 #include "data/query_params_values.h"
 #include "model/trozedazi.h"
+#include "support/sql_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,39 +12,14 @@
 
 namespace {
 
-// Builds an SQLite file from a script of statements separated by ";".
-QString BuildDatabase(const QString &script, const QString &file)
-{
-    QFile sql(script);
-    EXPECT_TRUE(sql.open(QIODevice::ReadOnly));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "fixture-builder");
-        db.setDatabaseName(file);
-        EXPECT_TRUE(db.open());
-        QSqlQuery q(db);
-        QStringList lines;
-        for (const QString &line : QString::fromUtf8(sql.readAll()).split(u'\n'))
-            if (!line.trimmed().startsWith(QLatin1String("--")))
-                lines << line;
-        for (const QString &statement : lines.join(u'\n').split(u';')) {
-            const QString text = statement.trimmed();
-            if (!text.isEmpty())
-                EXPECT_TRUE(q.exec(text)) << text.toStdString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("fixture-builder");
-    return file;
-}
-
 class SQLiteReport : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        file = BuildDatabase(QStringLiteral(TEST_DATA_DIR "/db/sales.sql"),
-                             dir.filePath(QStringLiteral("sales.sqlite")));
+        file = BuildSQLiteDatabase(QStringLiteral(TEST_DATA_DIR "/db/sales.sql"),
+                                   dir.filePath(QStringLiteral("sales.sqlite")));
         report.SetDataSourceType(dstADO);
         report.SetDBName(file);
     }

@@ -352,6 +352,7 @@ QString ReportDataSource::QueryFirstValue(const QString &sql, int &dataType) con
         statement = statement.mid(1, statement.size() - 2);
     const std::unique_ptr<RecordSet> query = m_report.Dataset->NewQuery();
     if (query->Engine() == RecordSetEngine::ADO) {
+        query->SetCommandTimeout(0);
         query->SetReadOnly(true);
         query->SetCommandType(CommandType::Text);
     }
@@ -410,9 +411,8 @@ void ReportDataSource::FilterList(const QString &filter)
         First();
         ++m_report.RecNo;
         while (!Eof()) {
-            if (!Evaluator())
-                throw EngineError(QStringLiteral("No expression evaluator for list filters"));
-            const QString result = Evaluator()(m_report, expression);
+            const QString result = Evaluator() ? Evaluator()(m_report, expression)
+                                               : m_report.ExpressionValue(0, expression, nullptr);
             if (result.toUpper() == QLatin1String("TRUE"))
                 kept << CurrentLine();
             Next();

@@ -65,9 +65,7 @@ QString ResolvePicturePath(TKZImage &image, bool folderAllowed)
     QString source = image.Source().trimmed();
     TROZedazi *report = image.OwnReport();
     if (source.startsWith(QLatin1Char('=')))
-        source = PicturePathExpression() && report
-                     ? PicturePathExpression()(*report, source.mid(1), image)
-                     : QString();
+        source = report ? report->ExpressionValue(0, source.mid(1), &image) : QString();
     source = NativePath(source);
     auto exists = [folderAllowed](const QString &p) {
         const QFileInfo info(p);
@@ -144,12 +142,6 @@ QImage DrawnIcon(bool folder, int size)
     return image;
 }
 } // namespace
-
-std::function<QString(TROZedazi &, const QString &, TKZImage &)> &PicturePathExpression()
-{
-    static std::function<QString(TROZedazi &, const QString &, TKZImage &)> evaluate;
-    return evaluate;
-}
 
 std::optional<TKZImageType> DetectPictureType(const QByteArray &b)
 {

@@ -5,15 +5,9 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
-#include <functional>
 #include <optional>
 
 class TKZImage;
-class TROZedazi;
-
-// Evaluates the expression of a picture source that starts with "=" into a
-// path; installed by the expression code (the report's ExpressionValue).
-std::function<QString(TROZedazi &, const QString &, TKZImage &)> &PicturePathExpression();
 
 // The picture type of file or blob contents by their first bytes; none when
 // no known signature matches (a JPEG needs its JFIF header).

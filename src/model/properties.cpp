@@ -50,10 +50,17 @@ StoredFn DefaultStorage(PropertyKind kind, std::function<QVariant(const TKZPersi
     case PropertyKind::Boolean:
     case PropertyKind::Enumeration:
         return [get, def](const TKZPersistent &o) { return get(o) != def; };
+    // Zero floats and empty strings are left out, except where a fresh object
+    // holds something else: a report with zero margins or an empty title would
+    // otherwise come back with 14 mm margins and the default title.
     case PropertyKind::Float:
-        return [get](const TKZPersistent &o) { return get(o).toDouble() != 0.0; };
+        return [get, def](const TKZPersistent &o) {
+            return get(o).toDouble() != 0.0 || def.toDouble() != 0.0;
+        };
     case PropertyKind::String:
-        return [get](const TKZPersistent &o) { return !get(o).toString().isEmpty(); };
+        return [get, def](const TKZPersistent &o) {
+            return !get(o).toString().isEmpty() || !def.toString().isEmpty();
+        };
     case PropertyKind::Picture:
         return [get](const TKZPersistent &o) { return !get(o).value<QImage>().isNull(); };
     case PropertyKind::Colour:
@@ -157,6 +164,10 @@ PropertyTable BandTable()
                Prop("AutoStretch", K::Boolean, &B::AutoStretch, &B::SetAutoStretch, false),
                Prop("AdjustBottoms", K::Boolean, &B::AdjustBottoms, &B::SetAdjustBottoms, false),
            });
+    // A new band is one text line high, so a band of zero height must be written.
+    for (PropertyInfo &info : table)
+        if (info.Name == QLatin1String("HeightMM"))
+            info.Stored = [](const TKZPersistent &) { return true; };
     return table;
 }
 

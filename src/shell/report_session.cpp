@@ -6,6 +6,7 @@
 #include "model/trozedazi.h"
 #include "platform/errors.h"
 #include "platform/rounding.h"
+#include "shell/connection_step.h"
 #include "shell/process_state.h"
 #include "shell/unattended.h"
 #include "ui/ui_string.h"
@@ -227,6 +228,7 @@ HeadlessSessionActions::HeadlessSessionActions(ProcessState &state)
       m_session(std::make_unique<ReportSession>(*m_report, state))
 {
     m_session->SessionHooks().AfterFormatting = [this] { RunUnattendedActions(m_state, *this); };
+    InstallConnectionStep(*m_session, m_state);
 }
 
 HeadlessSessionActions::~HeadlessSessionActions() = default;

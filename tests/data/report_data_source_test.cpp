@@ -27,8 +27,7 @@ QString Message(const std::function<void()> &action)
     return QStringLiteral("<no error>");
 }
 
-// Until the expression language reads FIELDVAL, list filters are evaluated
-// by a stand-in that knows the conditions these tests write.
+// Replaces the expression language for a test, to see what it is asked.
 class ConditionScope
 {
 public:

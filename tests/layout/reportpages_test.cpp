@@ -2,6 +2,7 @@
 // saved as a static report that reopens without data.
 #include "expr/function_library.h"
 #include "layout/pagedraw.h"
+#include "layout/picturesource.h"
 #include "layout/reportstore.h"
 #include "layout/staticfile.h"
 #include "model/printables.h"
@@ -358,6 +359,104 @@ TEST_F(ReportPagesTest, ObjectBitmapsPaintFromTheObjectsOwnProperties)
     ASSERT_EQ(tick.size(), QSize(17, 17));
     EXPECT_FALSE(Ink(tick, tick.rect()).isNull());
     EXPECT_EQ(label->ObjectState(), osInactive);
+}
+
+// The fuzzer's seed, written byte by byte by its script, opens like any static report.
+TEST(StaticFileSeed, OpensAndDraws)
+{
+    const QString seed = QStringLiteral(FSC_SOURCE_DIR "/tests/fuzz/corpus/static_file/seed.stt");
+    TROZedazi report;
+    report.HeaderFromFile(seed);
+    EXPECT_EQ(report.DocTitle(), QStringLiteral("Seed"));
+    report.Store = PageStore::OpenReadOnly(seed);
+    ASSERT_EQ(OpenStaticPages(report), 2);
+    report.SetClearMargins(false);
+    QImage image(794, 1123, QImage::Format_RGB32);
+    Canvas canvas(&image);
+    report.DrawPageEx(&canvas, nullptr, false, 2, 794, 1123);
+    canvas.EndPaint();
+    EXPECT_FALSE(Ink(image, QRect(60, 55, 140, 15)).isNull()) << "text \"Page 2\"";
+    EXPECT_EQ(image.pixel(409, 89) | 0xFF000000, 0xFFFF0000) << "centred picture";
+    EXPECT_EQ(image.pixel(410, 89) | 0xFF000000, 0xFFFFFFFF);
+}
+
+TEST(PictureSources, FilePicturesAreFoundBesideTheTemplateAndDetectedByContent)
+{
+    QTemporaryDir dir;
+    QImage red(3, 2, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dir.filePath(QStringLiteral("pic.png")), "PNG"));
+    ASSERT_TRUE(red.save(dir.filePath(QStringLiteral("exif.jpg")), "JPEG"));
+    TROZedazi report;
+    report.TemplateFileName = dir.filePath(QStringLiteral("report.dtt"));
+    auto *file = CreatePrintable<TKZFileImage>(&report);
+    struct Case
+    {
+        QString source;
+        TKZImageType type;
+        bool loads;
+    };
+    const Case cases[] = {
+        {QStringLiteral("='pic' + '.png'"), itAutoDetect, true},
+        {QStringLiteral("pic.png"), itAutoDetect, true},
+        {dir.filePath(QStringLiteral("pic.png")), itAutoDetect, true},
+        {QStringLiteral("missing.png"), itAutoDetect, false},
+        // Qt writes JPEG files with a JFIF header; only the type setting reads them here
+        {QStringLiteral("exif.jpg"), itJPEG, true},
+        {QStringLiteral("pic.png"), itGIF, false},
+    };
+    for (const Case &c : cases) {
+        file->SetSource(c.source);
+        file->SetImageType(c.type);
+        const QImage picture = LoadPicture(*file);
+        EXPECT_EQ(!picture.isNull(), c.loads) << c.source.toStdString();
+        if (c.loads)
+            EXPECT_EQ(picture.size(), QSize(3, 2));
+    }
+}
+
+TEST(PictureSources, ContentSignaturesPickThePictureType)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        std::optional<TKZImageType> type;
+    };
+    QByteArray emf(100, '\0');
+    emf.replace(40, 4, " EMF");
+    const Case cases[] = {
+        {QByteArray("GIF89a"), itGIF},
+        {QByteArray("gif87a"), itGIF},
+        {QByteArray("\x89PNG\r\n\x1a\n", 8), itPNG},
+        {QByteArray("BM...."), itBitmap},
+        {QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11), itJPEG},
+        {QByteArray("\xFF\xD8\xFF\xE1\x00\x10Exif\x00\x00", 12), std::nullopt},
+        {QByteArray("\x00\x00\x01\x00\x01\x00\x10\x10\x00\x00", 10), itIcon},
+        {emf, itMetafile},
+        {QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(20, 'x'), itMetafile},
+        {QByteArray("hello"), std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DetectPictureType(c.bytes), c.type) << c.bytes.toHex().toStdString();
+}
+
+TEST(PictureSources, FileIconsComeFromTheFileType)
+{
+    QTemporaryDir dir;
+    QFile text(dir.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("notes");
+    text.close();
+    TROZedazi report;
+    auto *icon = CreatePrintable<TKZFileIcon>(&report);
+    icon->SetSource(text.fileName());
+    EXPECT_EQ(LoadPicture(*icon).size(), QSize(32, 32));
+    icon->SetIconIndex(-2);
+    EXPECT_EQ(LoadPicture(*icon).size(), QSize(16, 16));
+    icon->SetSource(dir.path());
+    EXPECT_FALSE(LoadPicture(*icon).isNull()) << "folders have icons too";
+    icon->SetSource(dir.filePath(QStringLiteral("none.txt")));
+    EXPECT_TRUE(LoadPicture(*icon).isNull());
 }
 
 } // namespace

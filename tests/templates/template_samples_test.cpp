@@ -176,3 +176,29 @@ TEST(TemplateSamples, MultiColumnSettingsLoad)
 }
 
 } // namespace
+
+// Values that a fresh report or band does not have must survive a save, even
+// when they are zero or empty: the reader starts from a fresh report.
+TEST(TemplateSamples, ZeroMarginsEmptyTitleAndFlatBandsSurviveSaving)
+{
+    for (const QString format : {QStringLiteral("Text"), QStringLiteral("Binary")}) {
+        SCOPED_TRACE(format.toStdString());
+        TemplateFiles files;
+        TROZedazi report;
+        report.SetLeftMarginMM(0);
+        report.SetTopMarginMM(0);
+        report.SetDocTitle(QString());
+        report.PageFooterBand()->SetHeightMM(0);
+        report.SetFormat(format);
+        const QString path = files.path(QStringLiteral("flat.dtt"));
+        report.SaveTemplate(path);
+
+        TROZedazi reloaded;
+        EXPECT_TRUE(LoadInto(reloaded, path).isEmpty());
+        EXPECT_FLOAT_EQ(reloaded.LeftMarginMM(), 0.0f);
+        EXPECT_FLOAT_EQ(reloaded.TopMarginMM(), 0.0f);
+        EXPECT_FLOAT_EQ(reloaded.RightMarginMM(), 14.0f);
+        EXPECT_EQ(reloaded.DocTitle(), QString());
+        EXPECT_FLOAT_EQ(reloaded.PageFooterBand()->HeightMM(), 0.0f);
+    }
+}

@@ -1,0 +1,113 @@
+// Page store throughput: writing text records and reading and drawing a page
+// of them back, as formatting, find and the preview do.
+#include "layout/pagedraw.h"
+#include "layout/pagestore.h"
+#include "layout/reportstore.h"
+#include "layout/staticheader.h"
+#include "model/printables.h"
+#include "model/trozedazi.h"
+#include "platform/canvas.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+constexpr int RecordsPerPage = 200;
+
+ObjectRecord SampleText(int i)
+{
+    ObjectRecord r;
+    r.Kind = RecordKind::Text;
+    r.Common.Rect = {10, 200, 10 + 5 * (i % 200), 25 + 5 * (i % 200)};
+    r.Common.Frame = 15;
+    r.Common.PenWidth = 1;
+    r.Text = {QStringLiteral("Record %1 of the report").arg(i),
+              8,
+              0,
+              1,
+              QStringLiteral("Arial"),
+              0,
+              2,
+              0,
+              0,
+              false,
+              0};
+    return r;
+}
+
+void BM_WriteTextRecords(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        auto store = PageStore::Create(dir.filePath(QStringLiteral("w.tmp")));
+        StaticHeader().Write(store->Stream());
+        StoreWriter w = store->Writer();
+        for (int i = 0; i < state.range(0); ++i) {
+            if (i % RecordsPerPage == 0)
+                store->BeginPage(i / RecordsPerPage + 1);
+            WriteObjectRecord(w, SampleText(i));
+        }
+        store->WriteTail();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WriteTextRecords)->Arg(10000);
+
+// A store of pages of text records in a report, for reading and drawing.
+struct StoredReport
+{
+    QTemporaryDir dir;
+    TROZedazi report;
+
+    explicit StoredReport(int pages)
+    {
+        report.Store = PageStore::Create(dir.filePath(QStringLiteral("r.tmp")));
+        PageStore &store = RequireStore(report);
+        report.HeaderToStream(store.Stream());
+        StoreWriter w = store.Writer();
+        for (int p = 1; p <= pages; ++p) {
+            store.BeginPage(p);
+            for (int i = 0; i < RecordsPerPage; ++i)
+                WriteObjectRecord(w, SampleText(i));
+        }
+        store.WriteTail();
+        report.PageW = 794;
+        report.PageH = 1123;
+    }
+};
+
+void BM_ReadPageIntoObjects(benchmark::State &state)
+{
+    StoredReport stored(20);
+    for (auto _ : state) {
+        int count = 0;
+        ForEachStoredObject(stored.report, 20,
+                            [&](int32_t, TKZPrintable &, const TRect &, bool) { ++count; });
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetItemsProcessed(state.iterations() * RecordsPerPage);
+}
+BENCHMARK(BM_ReadPageIntoObjects);
+
+void BM_DrawPage(benchmark::State &state)
+{
+    StoredReport stored(1);
+    QImage image(794, 1123, QImage::Format_RGB32);
+    for (auto _ : state) {
+        Canvas canvas(&image);
+        stored.report.DrawPageEx(&canvas, nullptr, false, 1, 794, 1123);
+    }
+    state.SetItemsProcessed(state.iterations() * RecordsPerPage);
+}
+BENCHMARK(BM_DrawPage);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "connect/connection_strings.h"
+#include "platform/memory_recordset.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+// Where and how a QtSql driver connects. Passwords live here in memory only.
+struct SqlSettings
+{
+    QString Driver; // QSQLITE, QPSQL, QODBC, QIBASE
+    QString DatabaseName;
+    QString HostName;
+    int Port = -1;
+    QString UserName;
+    QString Password;
+    QString ConnectOptions;
+    TDBDrv Kind = ddNoMatter;
+};
+
+// Seconds a connection attempt may take before it fails.
+constexpr int ConnectTimeoutSeconds = 15;
+
+// Whether a file is an SQLite database: by its header, or by the extensions
+// ".sqlite", ".sqlite3" and ".db3".
+bool IsSQLiteFile(const QString &fileName);
+
+// Carries out an ADO or ODBC connection string over the QtSql drivers: ODBC
+// strings through unixODBC (the SQLite ODBC driver's strings open the file
+// directly), PostgreSQL and Firebird providers natively. Formats without an
+// engine here fail with a ConnectError naming the format.
+SqlSettings SettingsFromConnectionString(const QString &connectionString);
+
+// One open database of a QtSql driver, closed and removed when it goes.
+class SqlConnection
+{
+public:
+    explicit SqlConnection(SqlSettings settings);
+    ~SqlConnection();
+    SqlConnection(const SqlConnection &) = delete;
+    SqlConnection &operator=(const SqlConnection &) = delete;
+
+    const SqlSettings &Settings() const { return m_settings; }
+    void SetCredentials(const QString &userName, const QString &password);
+    // Throws ConnectError with the engine's message when the database does
+    // not open.
+    void Connect();
+    void Disconnect();
+    bool Connected() const;
+    QSqlDatabase Database() const;
+
+private:
+    SqlSettings m_settings;
+    QString m_name;
+};
+
+// A record set of a QtSql database: opening runs the command and reads every
+// row into memory, so the report walks, filters and sorts it client-side.
+// Parameters are bound as parameters, one per occurrence in the command.
+class SqlRecordSet : public MemoryRecordSet
+{
+public:
+    SqlRecordSet(std::shared_ptr<SqlConnection> connection, RecordSetEngine engine);
+
+    void SetSQL(const QString &text) override;
+    std::unique_ptr<RecordSet> NewQuery() const override;
+    const std::shared_ptr<SqlConnection> &Connection() const { return m_connection; }
+
+protected:
+    void OpenData() override;
+    void CloseData() override;
+
+private:
+    QString CommandText() const;
+
+    std::shared_ptr<SqlConnection> m_connection;
+};
+
+// The field type code of a value type of the QtSql drivers.
+TFieldType FieldTypeOfMetaType(int metaTypeId);

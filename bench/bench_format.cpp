@@ -28,12 +28,14 @@ double PeakRssMiB()
 std::shared_ptr<MemoryRecordSet> Records(int count)
 {
     auto data = std::make_shared<MemoryRecordSet>();
-    data->SetFieldDefs(
-        {{"Region", ftString, 12}, {"Item", ftString, 20}, {"Qty", ftInteger, 4}, {"Price", ftFloat, 8}});
+    data->SetFieldDefs({{"Region", ftString, 12},
+                        {"Item", ftString, 20},
+                        {"Qty", ftInteger, 4},
+                        {"Price", ftFloat, 8}});
     data->ReserveRows(count);
     for (int i = 0; i < count; ++i)
-        data->AppendRow({QStringLiteral("Region %1").arg(i / 500), QStringLiteral("Item %1").arg(i % 977),
-                         i % 13 + 1, (i % 1000) * 0.25});
+        data->AppendRow({QStringLiteral("Region %1").arg(i / 500),
+                         QStringLiteral("Item %1").arg(i % 977), i % 13 + 1, (i % 1000) * 0.25});
     data->Open();
     return data;
 }
@@ -112,7 +114,12 @@ void BM_FormatAndExportText(benchmark::State &state)
     state.counters["peak_MiB"] = PeakRssMiB();
     state.counters["text_MiB"] = QFile(out).size() / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_FormatAndExportText)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FormatAndExportText)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -787,8 +787,11 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
             first = false;
             continue;
         }
-        const QString piece =
-            !first && IsString(t) && !IsQuoted(t.Text) ? u'\'' + t.Text + u'\'' : t.Text;
+        // Bare True and False stay Boolean words: IIF(c, TRUE, FALSE) must give
+        // TRUE, which a script can assign to VISIBLE; only the quoted words
+        // are meant to stay texts.
+        const bool quote = !first && IsString(t) && !IsQuoted(t.Text) && !IsBoolText(t.Text);
+        const QString piece = quote ? u'\'' + t.Text + u'\'' : t.Text;
         // Joined without blanks, "x MOD 2" would read back as "xMOD2".
         if (FuseAtJoin(call.Collected, piece))
             call.Collected += u' ';

@@ -133,7 +133,9 @@ int DefaultPromptAnswer(int Buttons)
 int ShowPromptDialog(const PromptRequest &request)
 {
     QMessageBox box;
-    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    // The main window clears the display name so that its caption stays its own.
+    const QString title = QGuiApplication::applicationDisplayName();
+    box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
     box.setText(request.Text);
     box.setIcon(MessageBoxIcon(request.Icon));
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -64,8 +64,8 @@ ReportSession::~ReportSession()
 
 bool ReportSession::LoadAndFormatReport()
 {
-    const bool opened = IsStaticFileName(m_state.CurrentFileName) ? LoadStaticFile()
-                                                                   : LoadTemplateFile();
+    const bool opened =
+        IsStaticFileName(m_state.CurrentFileName) ? LoadStaticFile() : LoadTemplateFile();
     if (!opened)
         return false;
     return FormatReport();
@@ -116,8 +116,7 @@ bool ReportSession::LoadStaticFile()
     if (m_report.StaticPassword.isEmpty())
         return true;
     if (m_state.UnattendedRun &&
-        StaticPasswordMatches(m_report.StaticPassword,
-                              m_state.CommandLineOptions.StaticPassword))
+        StaticPasswordMatches(m_report.StaticPassword, m_state.CommandLineOptions.StaticPassword))
         return true;
     if (m_hooks.AskStaticPassword && m_hooks.AskStaticPassword(m_report.StaticPassword))
         return true;
@@ -261,6 +260,5 @@ void HeadlessSessionActions::ExportReport(const QString &FileName, int ExpType, 
                                           const QString &ExportEncoding)
 {
     ExportReportFile(*m_report, FileName, ExpType, ExportSeparatePages, ExportHorzCellDiff,
-                     ExportVertCellDiff, ExportTextSeparator, ExportLineSeparator,
-                     ExportEncoding);
+                     ExportVertCellDiff, ExportTextSeparator, ExportLineSeparator, ExportEncoding);
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -162,6 +163,40 @@ TEST_F(Engines, PostgreSQLErrorsCarryTheEngineMessage)
     report.SetDSName("select * from no_such_table");
     ASSERT_TRUE(OpenReportRecordSet(report, hooks, list));
     EXPECT_THROW(report.Dataset->Open(), RecordSetError);
+}
+
+// A Firebird database file made by the embedded engine from the same script.
+QString BuildFirebirdDatabase(const QString &file)
+{
+    QFile script(Script);
+    script.open(QIODevice::ReadOnly);
+    const QString create = QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\n").arg(file) +
+                           QString::fromUtf8(script.readAll()) + QStringLiteral("\nCOMMIT;\n");
+    const QString createFile = file + QStringLiteral(".sql");
+    QFile out(createFile);
+    out.open(QIODevice::WriteOnly);
+    out.write(create.toUtf8());
+    out.close();
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-i"), createFile});
+    if (!isql.waitForFinished(60000) || isql.exitCode() != 0)
+        return QString();
+    return file;
+}
+
+TEST_F(Engines, FirebirdFileThroughTheInterBaseKind)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty())
+        GTEST_SKIP() << "Firebird is not installed (scripts/install-deps)";
+    const QString file = BuildFirebirdDatabase(work->filePath("orders.fdb"));
+    ASSERT_FALSE(file.isEmpty()) << "isql-fb could not create the database";
+    EXPECT_EQ(Rows(file, dstInterbase), Expected);
+    EXPECT_EQ(Rows("<FILE>" + file, dstInterbase), Expected);
+    // an ADO name that is a Firebird file goes the same way
+    EXPECT_EQ(Rows(file), Expected);
+    ASSERT_EQ(list.Count(), 2) << "the second InterBase report reuses the listed connection";
+    EXPECT_EQ(list.Items(0).Drv, "Interbase");
+    EXPECT_EQ(list.Items(0).DBDrv, ddFB);
 }
 
 TEST_F(Engines, FormatsWithoutAnEngineNameTheirFormat)

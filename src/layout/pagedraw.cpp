@@ -16,6 +16,8 @@ namespace {
 // A stored record read back into an object of the class its kind names.
 std::unique_ptr<TKZPrintable> ObjectForKind(TROZedazi &report, int32_t kind)
 {
+    // Never added to the report, so they need no name of their own.
+    UnnamedObjectsScope unnamed;
     const auto layout = LayoutOfKind(kind);
     if (!layout)
         ThrowInvalidFileStructure();

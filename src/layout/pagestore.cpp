@@ -69,6 +69,37 @@ void PageStore::Remove()
     m_complete = false;
 }
 
+QIODevice &PageStore::Stream()
+{
+    m_pending.HandTo(*m_device);
+    return *m_device;
+}
+
+StoreWriter PageStore::Writer()
+{
+    if (!m_writerStarted) {
+        m_pending.Base = m_device->size();
+        m_writerStarted = true;
+    }
+    return StoreWriter(*m_device, m_pending);
+}
+
+void PageStore::Flush()
+{
+    m_pending.HandTo(*m_device);
+    auto *file = qobject_cast<QFileDevice *>(m_device.get());
+    if (file && !file->flush())
+        throw EngineError(
+            QStringLiteral("Cannot write the page file: %1").arg(file->errorString()));
+}
+
+void PageStore::FlushIfLarge()
+{
+    constexpr qsizetype LargePending = 1 << 20;
+    if (m_pending.Bytes.size() > LargePending)
+        m_pending.HandTo(*m_device);
+}
+
 void PageStore::SetRecordedDensity(int ppiX, int ppiY)
 {
     m_recordedPpiX = ppiX;
@@ -84,7 +115,6 @@ void PageStore::BeginPage(int32_t pageNumber)
 {
     EndPage();
     StoreWriter w = Writer();
-    w.Seek(m_device->size());
     const int64_t start = w.Pos();
     if (start > INT32_MAX - 8)
         throw EngineError(QStringLiteral("The page file is too large."));
@@ -99,9 +129,10 @@ void PageStore::EndPage()
     if (m_openPageLengthPos < 0)
         return;
     StoreWriter w = Writer();
-    const int64_t end = m_device->size();
+    const int64_t end = w.Pos();
     w.PatchInt32(m_openPageLengthPos, static_cast<int32_t>(end - m_openPageLengthPos - 4));
     m_openPageLengthPos = -1;
+    Flush();
 }
 
 void PageStore::AddLeftEdge(int32_t left)
@@ -114,17 +145,13 @@ void PageStore::WriteTail()
 {
     EndPage();
     StoreWriter w = Writer();
-    w.Seek(m_device->size());
     for (int32_t left : m_leftEdges)
         w.WriteInt32(left);
     w.WriteInt32(static_cast<int32_t>(4 * m_leftEdges.size()));
     for (int32_t offset : m_pageOffsets)
         w.WriteInt32(offset);
     w.WriteInt32(static_cast<int32_t>(4 * m_pageOffsets.size()));
-    auto *file = qobject_cast<QFileDevice *>(m_device.get());
-    if (file && !file->flush())
-        throw EngineError(
-            QStringLiteral("Cannot write the page file: %1").arg(file->errorString()));
+    Flush();
     m_complete = true;
 }
 

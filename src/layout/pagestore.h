@@ -29,7 +29,8 @@ public:
     PageStore(const PageStore &) = delete;
     PageStore &operator=(const PageStore &) = delete;
 
-    QIODevice &Stream() { return *m_device; }
+    // The device with everything written so far handed to it.
+    QIODevice &Stream();
     QString FileName() const { return m_path; }
     bool IsWritable() const { return m_writable; }
     // Closes the file and deletes it; failures are ignored.
@@ -42,8 +43,14 @@ public:
     // Scale from the recorded density to the given current one.
     DensityScale ScaleTo(int currentPpiX, int currentPpiY) const;
 
-    // Writing, in this order: header (by the caller), pages, tail.
-    StoreWriter Writer() { return StoreWriter(*m_device); }
+    // Writing, in this order: header (by the caller, on Stream()), pages,
+    // tail. Records collect in memory and reach the device when a page ends,
+    // so a reader of the growing store sees whole pages.
+    StoreWriter Writer();
+    // Hands what was written to the device and the device's buffer to the system.
+    void Flush();
+    // Hands a page's records over early once they grow large.
+    void FlushIfLarge();
     // Starts the record of a page: remembers its offset in the page index,
     // writes a length placeholder and the page number. A page still open is ended first.
     void BeginPage(int32_t pageNumber);
@@ -77,6 +84,8 @@ private:
     std::vector<int32_t> m_pageOffsets;
     std::vector<int32_t> m_leftEdges;
     int64_t m_openPageLengthPos = -1;
+    PendingWrites m_pending;
+    bool m_writerStarted = false;
 };
 
 // Reads the object records of one page. While the store is still being

@@ -59,7 +59,6 @@ void WriteObjectRecord(TROZedazi &report, TKZPrintable &object, const TRect &rec
 {
     PageStore &store = RequireStore(report);
     StoreWriter w = store.Writer();
-    w.Seek(store.Stream().size());
     const int64_t start = w.Pos();
     w.WriteInt32(RecordKindOf(object));
     object.SetObjectState(osWriting);
@@ -68,11 +67,10 @@ void WriteObjectRecord(TROZedazi &report, TKZPrintable &object, const TRect &rec
     object.Draw(nullptr, out, visible);
     object.SetObjectState(osInactive);
 
-    StoreReader r(store.Stream(), StoreVariant::Current());
-    r.Seek(start + 4);
-    if (r.ReadByte())
-        store.AddLeftEdge(r.ReadInt32());
-    w.Seek(store.Stream().size());
+    // The record itself decides: the visible byte and the left edge after it.
+    if (w.WrittenByte(start + 4))
+        store.AddLeftEdge(w.WrittenInt32(start + 5));
+    store.FlushIfLarge();
 }
 
 uint32_t ColorValueOf(const QString &color)

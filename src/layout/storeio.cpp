@@ -32,9 +32,25 @@ namespace {
 }
 } // namespace
 
+void PendingWrites::HandTo(QIODevice &device)
+{
+    if (Bytes.isEmpty())
+        return;
+    if (!device.seek(Base) || device.write(Bytes) != Bytes.size())
+        ThrowWriteError(device);
+    Base = End();
+    Bytes.resize(0); // keeps the capacity for the next page
+}
+
 void StoreWriter::WriteBytes(const char *data, int64_t size)
 {
-    if (size > 0 && m_device.write(data, size) != size)
+    if (size <= 0)
+        return;
+    if (m_pending) {
+        m_pending->Bytes.append(data, size);
+        return;
+    }
+    if (m_device.write(data, size) != size)
         ThrowWriteError(m_device);
 }
 
@@ -74,19 +90,65 @@ void StoreWriter::WriteString(const QString &text)
 
 void StoreWriter::PatchInt32(int64_t pos, int32_t value)
 {
+    char buf[4];
+    qToLittleEndian(value, buf);
+    WriteAt(pos, buf, 4);
+}
+
+void StoreWriter::WriteAt(int64_t pos, const char *data, int64_t size)
+{
+    if (m_pending && pos >= m_pending->Base && pos + size <= m_pending->End()) {
+        std::memcpy(m_pending->Bytes.data() + (pos - m_pending->Base), data, size);
+        return;
+    }
+    if (m_pending)
+        m_pending->HandTo(m_device);
     const int64_t back = Pos();
-    Seek(pos);
-    WriteInt32(value);
-    Seek(back);
+    if (!m_device.seek(pos) || m_device.write(data, size) != size || !m_device.seek(back))
+        ThrowWriteError(m_device);
+}
+
+void StoreWriter::ReadBack(int64_t pos, char *data, int64_t size)
+{
+    if (m_pending && pos >= m_pending->Base && pos + size <= m_pending->End()) {
+        std::memcpy(data, m_pending->Bytes.constData() + (pos - m_pending->Base), size);
+        return;
+    }
+    if (m_pending)
+        m_pending->HandTo(m_device);
+    const int64_t back = Pos();
+    if (!m_device.seek(pos) || m_device.read(data, size) != size || !m_device.seek(back))
+        ThrowInvalidFileStructure();
+}
+
+int32_t StoreWriter::WrittenInt32(int64_t pos)
+{
+    char buf[4];
+    ReadBack(pos, buf, 4);
+    return qFromLittleEndian<int32_t>(buf);
+}
+
+bool StoreWriter::WrittenByte(int64_t pos)
+{
+    char b;
+    ReadBack(pos, &b, 1);
+    return b != 0;
 }
 
 int64_t StoreWriter::Pos() const
 {
-    return m_device.pos();
+    return m_pending ? m_pending->End() : m_device.pos();
 }
 
 void StoreWriter::Seek(int64_t pos)
 {
+    if (m_pending) {
+        if (pos == m_pending->End())
+            return;
+        m_pending->HandTo(m_device);
+        m_pending->Base = pos;
+        return;
+    }
     if (!m_device.seek(pos))
         ThrowWriteError(m_device);
 }

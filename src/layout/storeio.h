@@ -18,12 +18,29 @@ struct StoreVariant
     static StoreVariant ForEngineVersion(int major, int mini, int micro, int nano);
 };
 
+// Bytes written but not yet handed to the device: a page store collects a
+// page's records here and hands them over in one write, so that formatting
+// does not pay a system call per field.
+struct PendingWrites
+{
+    QByteArray Bytes;
+    int64_t Base = 0; // device offset of the first pending byte
+
+    int64_t End() const { return Base + Bytes.size(); }
+    // Writes the pending bytes at Base; afterwards Base is their end.
+    void HandTo(QIODevice &device);
+};
+
 // Appends the little-endian fields of page stores and static files to a
-// device. Any failed write throws EngineError naming the device's problem.
+// device, directly or through pending writes. Any failed write throws
+// EngineError naming the device's problem.
 class StoreWriter
 {
 public:
     explicit StoreWriter(QIODevice &device) : m_device(device) {}
+    StoreWriter(QIODevice &device, PendingWrites &pending) : m_device(device), m_pending(&pending)
+    {
+    }
 
     void WriteInt32(int32_t value);
     void WriteByte(bool value);
@@ -34,13 +51,20 @@ public:
     void WriteBytes(const char *data, int64_t size);
     // Overwrites a 32-bit value at pos and returns to where writing was.
     void PatchInt32(int64_t pos, int32_t value);
+    // What was written at pos, which lies before Pos().
+    int32_t WrittenInt32(int64_t pos);
+    bool WrittenByte(int64_t pos);
 
     int64_t Pos() const;
     void Seek(int64_t pos);
     QIODevice &Device() { return m_device; }
 
 private:
+    void ReadBack(int64_t pos, char *data, int64_t size);
+    void WriteAt(int64_t pos, const char *data, int64_t size);
+
     QIODevice &m_device;
+    PendingWrites *m_pending = nullptr;
 };
 
 // Reads those fields back within [start, limit) of a device. A read that

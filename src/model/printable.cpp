@@ -11,6 +11,8 @@
 #include <array>
 
 namespace {
+thread_local int t_unnamedScopes = 0;
+
 TKZComponent *OwnerFromLoadContext()
 {
     const TKZLoadContext &context = LoadContext();
@@ -37,13 +39,23 @@ bool ScriptMayMove(const QString &onPrint)
 }
 } // namespace
 
+UnnamedObjectsScope::UnnamedObjectsScope()
+{
+    ++t_unnamedScopes;
+}
+
+UnnamedObjectsScope::~UnnamedObjectsScope()
+{
+    --t_unnamedScopes;
+}
+
 TKZPrintable::TKZPrintable(TKZComponent *owner, const QString &className, bool isBand)
 {
     if (!owner && !isBand)
         owner = OwnerFromLoadContext();
     FOwner = owner;
     FOwnReport = ReportOf(owner);
-    if (!isBand && FOwnReport)
+    if (!isBand && FOwnReport && t_unnamedScopes == 0)
         SetName(FOwnReport->CompNameCreate(className.mid(3)));
     FObjectState = osInactive;
     FIsHighlighted = false;

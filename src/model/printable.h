@@ -13,6 +13,18 @@
 class TROZedazi;
 class Canvas;
 
+// While one lives, new objects are left unnamed: short-lived objects that
+// never join their report (page records read back) need no report-wide
+// search for a free name.
+class UnnamedObjectsScope
+{
+public:
+    UnnamedObjectsScope();
+    ~UnnamedObjectsScope();
+    UnnamedObjectsScope(const UnnamedObjectsScope &) = delete;
+    UnnamedObjectsScope &operator=(const UnnamedObjectsScope &) = delete;
+};
+
 // Base of every band and object of a report. Geometry is held in millimetres
 // (32-bit floats) and mirrored in screen pixels of the report's factors.
 class TKZPrintable : public TKZComponent

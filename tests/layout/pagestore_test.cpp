@@ -164,6 +164,30 @@ TEST_F(PageStoreTest, PagesAreFoundWhileWritingAndKeepTheWritePosition)
     EXPECT_EQ(ReadPage(*store, 3).at(0).Text.Text, QStringLiteral("3"));
 }
 
+// Records are held back while a page is written; a reader with its own
+// handle on the file must still find every ended page complete.
+TEST_F(PageStoreTest, EndedPagesReachTheFileWhileTheNextIsWritten)
+{
+    auto store = PageStore::Create(Path("s.tmp"));
+    WriteHeader(*store);
+    const int64_t headerEnd = store->Stream().size();
+    StoreWriter w = store->Writer();
+    store->BeginPage(1);
+    WriteObjectRecord(w, TextRecord(RecordKind::Text, QStringLiteral("one")));
+    store->EndPage();
+    const int64_t pageEnd = w.Pos();
+    store->BeginPage(2);
+    WriteObjectRecord(w, TextRecord(RecordKind::Text, QStringLiteral("two")));
+
+    QFile other(Path("s.tmp"));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.size(), pageEnd);
+    other.seek(headerEnd);
+    const QByteArray head = other.read(8);
+    EXPECT_EQ(qFromLittleEndian<int32_t>(head.constData()), pageEnd - headerEnd - 4);
+    EXPECT_EQ(qFromLittleEndian<int32_t>(head.constData() + 4), 1);
+}
+
 TEST_F(PageStoreTest, LeftEdgesKeepFirstMetOrderWithoutRepeats)
 {
     auto store = PageStore::Create(Path("s.tmp"));

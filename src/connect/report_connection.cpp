@@ -122,6 +122,11 @@ std::shared_ptr<SqlConnection> Connect(TROZedazi &report, ConnectionHooks &hooks
     } else {
         r = ResolveAdoName(report.DBName(), userName, password);
     }
+    // An empty user name or password is taken from the connection string.
+    if (userName.isEmpty())
+        userName = r.Settings.UserName;
+    if (password.isEmpty())
+        password = r.Settings.Password;
     const TDBInfoBaseType base = interBase ? dbtIB : dbtADO;
     const int found = list.Find(base, r.Name, userName);
     if (found >= 0) {

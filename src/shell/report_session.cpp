@@ -64,8 +64,8 @@ ReportSession::~ReportSession()
 
 bool ReportSession::LoadAndFormatReport()
 {
-    const bool opened = IsStaticFileName(m_state.CurrentFileName) ? LoadStaticFile()
-                                                                   : LoadTemplateFile();
+    const bool opened =
+        IsStaticFileName(m_state.CurrentFileName) ? LoadStaticFile() : LoadTemplateFile();
     if (!opened)
         return false;
     return FormatReport();
@@ -116,8 +116,7 @@ bool ReportSession::LoadStaticFile()
     if (m_report.StaticPassword.isEmpty())
         return true;
     if (m_state.UnattendedRun &&
-        StaticPasswordMatches(m_report.StaticPassword,
-                              m_state.CommandLineOptions.StaticPassword))
+        StaticPasswordMatches(m_report.StaticPassword, m_state.CommandLineOptions.StaticPassword))
         return true;
     if (m_hooks.AskStaticPassword && m_hooks.AskStaticPassword(m_report.StaticPassword))
         return true;
@@ -142,8 +141,9 @@ bool ReportSession::FormatReport()
     m_state.KeepRunning = true;
     ProgressValue = 0;
     PrevProgress = 0;
+    bool formatted = false;
     try {
-        m_report.FormatPages(ZoomFactor, nullptr, nullptr, nullptr);
+        formatted = m_report.FormatPages(ZoomFactor, nullptr, nullptr, nullptr);
         if (m_hooks.ShowPageNumber)
             m_hooks.ShowPageNumber(CurPage, m_report.PageCount);
     } catch (...) {
@@ -153,7 +153,8 @@ bool ReportSession::FormatReport()
     }
     Formatting = false;
     ProgressValue = 0;
-    if (!m_state.KeepRunning) {
+    // A stopped run leaves a store without page index: nothing may read it.
+    if (!formatted || !m_state.KeepRunning) {
         CloseReport(true);
         m_state.UnattendedRun = false;
         return false;
@@ -261,6 +262,5 @@ void HeadlessSessionActions::ExportReport(const QString &FileName, int ExpType, 
                                           const QString &ExportEncoding)
 {
     ExportReportFile(*m_report, FileName, ExpType, ExportSeparatePages, ExportHorzCellDiff,
-                     ExportVertCellDiff, ExportTextSeparator, ExportLineSeparator,
-                     ExportEncoding);
+                     ExportVertCellDiff, ExportTextSeparator, ExportLineSeparator, ExportEncoding);
 }

@@ -7,9 +7,9 @@
 #include <QStringList>
 #include <stdexcept>
 
-// Builds an SQLite file from a script of statements separated by ";" (lines
-// starting with "--" are comments). Throws when a statement fails.
-inline QString BuildSQLiteDatabase(const QString &script, const QString &file)
+// Runs a script of statements separated by ";" (lines starting with "--"
+// are comments) on an open database. Throws when a statement fails.
+inline void RunSqlScript(QSqlDatabase &db, const QString &script)
 {
     QFile sql(script);
     if (!sql.open(QIODevice::ReadOnly))
@@ -18,18 +18,24 @@ inline QString BuildSQLiteDatabase(const QString &script, const QString &file)
     for (const QString &line : QString::fromUtf8(sql.readAll()).split(u'\n'))
         if (!line.trimmed().startsWith(QLatin1String("--")))
             lines << line;
+    QSqlQuery q(db);
+    for (const QString &statement : lines.join(u'\n').split(u';')) {
+        const QString text = statement.trimmed();
+        if (!text.isEmpty() && !q.exec(text))
+            throw std::runtime_error((text + ": " + q.lastError().text()).toStdString());
+    }
+}
+
+// Builds an SQLite file from a script.
+inline QString BuildSQLiteDatabase(const QString &script, const QString &file)
+{
     const QString connection = QStringLiteral("fixture-builder");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(file);
         if (!db.open())
             throw std::runtime_error(db.lastError().text().toStdString());
-        QSqlQuery q(db);
-        for (const QString &statement : lines.join(u'\n').split(u';')) {
-            const QString text = statement.trimmed();
-            if (!text.isEmpty() && !q.exec(text))
-                throw std::runtime_error((text + ": " + q.lastError().text()).toStdString());
-        }
+        RunSqlScript(db, script);
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);

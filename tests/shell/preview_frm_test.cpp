@@ -17,8 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
-#include <QLineEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>

@@ -141,8 +141,9 @@ bool ReportSession::FormatReport()
     m_state.KeepRunning = true;
     ProgressValue = 0;
     PrevProgress = 0;
+    bool formatted = false;
     try {
-        m_report.FormatPages(ZoomFactor, nullptr, nullptr, nullptr);
+        formatted = m_report.FormatPages(ZoomFactor, nullptr, nullptr, nullptr);
         if (m_hooks.ShowPageNumber)
             m_hooks.ShowPageNumber(CurPage, m_report.PageCount);
     } catch (...) {
@@ -152,7 +153,8 @@ bool ReportSession::FormatReport()
     }
     Formatting = false;
     ProgressValue = 0;
-    if (!m_state.KeepRunning) {
+    // A stopped run leaves a store without page index: nothing may read it.
+    if (!formatted || !m_state.KeepRunning) {
         CloseReport(true);
         m_state.UnattendedRun = false;
         return false;

@@ -3,6 +3,7 @@
 #include "data/sql_parser.h"
 #include "model/trozedazi.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -121,6 +122,11 @@ std::shared_ptr<SqlConnection> Connect(TROZedazi &report, ConnectionHooks &hooks
     } else {
         r = ResolveAdoName(report.DBName(), userName, password);
     }
+    // An empty user name or password is taken from the connection string.
+    if (userName.isEmpty())
+        userName = r.Settings.UserName;
+    if (password.isEmpty())
+        password = r.Settings.Password;
     const TDBInfoBaseType base = interBase ? dbtIB : dbtADO;
     const int found = list.Find(base, r.Name, userName);
     if (found >= 0) {
@@ -215,6 +221,13 @@ void TkzDBInfoList::ReleaseConnections()
 TkzDBInfoList &ConnectionList()
 {
     static TkzDBInfoList list;
+    // The drivers' own registry goes before static objects do, so the live
+    // connections are released while the application object still exists.
+    static const bool releaseAtExit = [] {
+        qAddPostRoutine([] { ConnectionList().ReleaseConnections(); });
+        return true;
+    }();
+    Q_UNUSED(releaseAtExit);
     return list;
 }
 

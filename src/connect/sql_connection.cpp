@@ -180,6 +180,14 @@ SqlSettings SettingsFromConnectionString(const QString &connectionString)
         }
         settings.Driver = QStringLiteral("QODBC");
         settings.DatabaseName = OdbcPart(connectionString);
+        // A bare data source goes by name: unixODBC finds DSNs of its user
+        // configuration only that way, not through "DSN=" strings.
+        QString rest = settings.DatabaseName;
+        for (const char *key : {"DSN", "UID", "PWD", "USER ID", "PASSWORD"})
+            while (RemoveConnectionKey(QString::fromLatin1(key), rest)) {
+            }
+        if (rest.trimmed().isEmpty())
+            settings.DatabaseName = FirstKeyValue(settings.DatabaseName, {"DSN="});
         settings.Kind = DriverKindFromName(driver);
         settings.ConnectOptions =
             QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")

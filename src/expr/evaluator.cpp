@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace expr {
 
 namespace {
@@ -106,20 +108,20 @@ bool IsFunctionName(const QString &word)
 
 bool IsOperatorWord(const QString &word)
 {
-    return word == u"MOD" || word == u"DIV" || word == u"NOT" || word == u"AND" || word == u"OR" ||
-           word == u"XOR";
+    return word == "MOD"_L1 || word == "DIV"_L1 || word == "NOT"_L1 || word == "AND"_L1 ||
+           word == "OR"_L1 || word == "XOR"_L1;
 }
 
 bool IsConditionalAggregate(const QString &word)
 {
-    return word == u"MINEX" || word == u"MAXEX" || word == u"SUMEX" || word == u"AVERAGEEX" ||
-           word == u"COUNTEX";
+    return word == "MINEX"_L1 || word == "MAXEX"_L1 || word == "SUMEX"_L1 ||
+           word == "AVERAGEEX"_L1 || word == "COUNTEX"_L1;
 }
 
 bool IsRecordDependent(const QString &word)
 {
-    return IsConditionalAggregate(word) || word == u"FIELDVAL" || word == u"PARAMVAL" ||
-           word == u"ISNULL" || word == u"QUERYRES";
+    return IsConditionalAggregate(word) || word == "FIELDVAL"_L1 || word == "PARAMVAL"_L1 ||
+           word == "ISNULL"_L1 || word == "QUERYRES"_L1;
 }
 
 ArgumentStyle StyleOf(const QString &name)
@@ -145,17 +147,18 @@ bool IsString(const Entry &e)
 
 bool IsTrueText(const QString &t)
 {
-    return t.compare(u"true", Qt::CaseInsensitive) == 0;
+    return t.compare("true"_L1, Qt::CaseInsensitive) == 0;
 }
 
 bool IsBoolText(const QString &t)
 {
-    return IsTrueText(t) || t.compare(u"false", Qt::CaseInsensitive) == 0;
+    return IsTrueText(t) || t.compare("false"_L1, Qt::CaseInsensitive) == 0;
 }
 
 bool IsComparison(const QString &t)
 {
-    return t == u">" || t == u"<" || t == u"=" || t == u"<>" || t == u">=" || t == u"<=";
+    return t == ">"_L1 || t == "<"_L1 || t == "="_L1 || t == "<>"_L1 || t == ">="_L1 ||
+           t == "<="_L1;
 }
 
 bool IsQuoted(const QString &t)
@@ -168,12 +171,23 @@ QString Dequoted(const QString &t)
     return IsQuoted(t) ? t.mid(1, t.size() - 2) : t;
 }
 
-bool IsOneOf(const QString &t, std::initializer_list<const char16_t *> words)
+bool IsOneOf(const QString &t, std::initializer_list<QLatin1StringView> words)
 {
-    for (const char16_t *w : words)
-        if (t == QStringView(w))
+    for (const QLatin1StringView w : words)
+        if (t == w)
             return true;
     return false;
+}
+
+bool IsWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+bool FuseAtJoin(const QString &collected, const QString &piece)
+{
+    return !collected.isEmpty() && !piece.isEmpty() && IsWordChar(collected.back()) &&
+           IsWordChar(piece.front());
 }
 
 // Integers as the language reads them: decimal or "$" hexadecimal.
@@ -184,7 +198,7 @@ std::optional<qint64> ParseInteger(const QString &text)
     qint64 value = 0;
     if (t.startsWith(u'$'))
         value = QStringView(t).mid(1).toLongLong(&ok, 16);
-    else if (t.startsWith(u"-$"))
+    else if (t.startsWith("-$"_L1))
         value = -QStringView(t).mid(2).toLongLong(&ok, 16);
     else
         value = t.toLongLong(&ok, 10);
@@ -195,10 +209,37 @@ std::optional<qint64> ParseInteger(const QString &text)
 
 // Token lists of short texts are cached: the same expressions are evaluated
 // for every record, and every pass re-reads its text.
-Entries TokensOf(const QString &text)
+enum WordFlag : unsigned
+{
+    wordFunction = 1,
+    wordOperator = 2,
+    wordConditionalAggregate = 4,
+    wordRecordDependent = 8,
+};
+
+unsigned WordFlags(const Entry &e)
+{
+    if (e.Kind != kindSymbol)
+        return 0;
+    unsigned flags = 0;
+    if (IsFunctionName(e.Text))
+        flags |= wordFunction;
+    if (IsOperatorWord(e.Text))
+        flags |= wordOperator;
+    if (IsConditionalAggregate(e.Text))
+        flags |= wordConditionalAggregate;
+    if (IsRecordDependent(e.Text))
+        flags |= wordRecordDependent;
+    return flags;
+}
+
+// The result stays valid until the next call; long texts are kept in
+// scratch instead of the cache.
+const Entries &TokensOf(const QString &text, Entries &scratch)
 {
     thread_local QHash<QString, Entries> cache;
-    if (text.size() <= MaxCachedTextLength) {
+    const bool cacheable = text.size() <= MaxCachedTextLength;
+    if (cacheable) {
         const auto it = cache.constFind(text);
         if (it != cache.constEnd())
             return it.value();
@@ -206,19 +247,23 @@ Entries TokensOf(const QString &text)
     Entries entries;
     const TokenList list = BuildTokenList(text);
     entries.reserve(list.size());
-    for (const TokenListEntry &e : list)
+    for (const TokenListEntry &e : list) {
         entries.push_back({e.Text, e.Kind});
-    if (text.size() <= MaxCachedTextLength) {
-        if (cache.size() >= MaxCachedTexts)
-            cache.clear();
-        cache.insert(text, entries);
+        entries.back().Word = WordFlags(entries.back());
     }
-    return entries;
+    if (!cacheable) {
+        scratch = std::move(entries);
+        return scratch;
+    }
+    if (cache.size() >= MaxCachedTexts)
+        cache.clear();
+    return *cache.insert(text, std::move(entries));
 }
 
 int TokenCountOf(const QString &text)
 {
-    return static_cast<int>(TokensOf(text).size());
+    Entries scratch;
+    return static_cast<int>(TokensOf(text, scratch).size());
 }
 
 // The operator before L is the output entry before L, and counts only when
@@ -228,13 +273,13 @@ bool OperatorBeforeBindsTighter(const Entries &out, const QString &op)
     if (out.size() < 3)
         return false;
     const QString &before = out[out.size() - 2].Text;
-    if (op == u"+")
-        return IsOneOf(before, {u"-", u"*", u"/", u"MOD", u"DIV", u"AND"});
-    if (op == u"-")
-        return IsOneOf(before, {u"-", u"+", u"*", u"/", u"MOD", u"DIV", u"AND"});
-    if (op == u"AND")
-        return IsOneOf(before, {u"MOD", u"DIV", u"*", u"/", u"NOT"});
-    return IsOneOf(before, {u"-", u"+", u"*", u"/", u"MOD", u"DIV", u"AND"});
+    if (op == "+"_L1)
+        return IsOneOf(before, {"-"_L1, "*"_L1, "/"_L1, "MOD"_L1, "DIV"_L1, "AND"_L1});
+    if (op == "-"_L1)
+        return IsOneOf(before, {"-"_L1, "+"_L1, "*"_L1, "/"_L1, "MOD"_L1, "DIV"_L1, "AND"_L1});
+    if (op == "AND"_L1)
+        return IsOneOf(before, {"MOD"_L1, "DIV"_L1, "*"_L1, "/"_L1, "NOT"_L1});
+    return IsOneOf(before, {"-"_L1, "+"_L1, "*"_L1, "/"_L1, "MOD"_L1, "DIV"_L1, "AND"_L1});
 }
 
 bool TighterAfter(const Entries &in, size_t rightIndex)
@@ -243,7 +288,7 @@ bool TighterAfter(const Entries &in, size_t rightIndex)
     if (after == 0 || after + 1 >= in.size())
         return false; // missing, or the last input entry
     const Entry &e = in[after];
-    return !IsString(e) && IsOneOf(e.Text, {u"*", u"/", u"MOD", u"DIV", u"AND"});
+    return !IsString(e) && IsOneOf(e.Text, {"*"_L1, "/"_L1, "MOD"_L1, "DIV"_L1, "AND"_L1});
 }
 
 std::optional<Entry> Arithmetic(const QString &op, const Entry &l, const Entry &r)
@@ -253,13 +298,13 @@ std::optional<Entry> Arithmetic(const QString &op, const Entry &l, const Entry &
     if (!a || !b)
         return std::nullopt;
     double value = 0;
-    if (op == u"*")
+    if (op == "*"_L1)
         value = *a * *b;
-    else if (op == u"/") {
+    else if (op == "/"_L1) {
         if (*b == 0)
             return std::nullopt;
         value = *a / *b;
-    } else if (op == u"+")
+    } else if (op == "+"_L1)
         value = *a + *b;
     else
         value = *a - *b;
@@ -274,22 +319,22 @@ std::optional<Entry> IntegerDivision(const QString &op, const Entry &l, const En
     const auto b = ParseInteger(r.Text);
     if (!a || !b || *b == 0 || (*a == std::numeric_limits<qint64>::min() && *b == -1))
         return std::nullopt;
-    const qint64 value = op == u"DIV" ? *a / *b : *a % *b;
+    const qint64 value = op == "DIV"_L1 ? *a / *b : *a % *b;
     return Entry{QString::number(value), kindInteger};
 }
 
 std::optional<Entry> Compare(const QString &op, const Entry &l, const Entry &r)
 {
     const auto verdict = [&](int order) {
-        if (op == u"=")
+        if (op == "="_L1)
             return order == 0;
-        if (op == u"<>")
+        if (op == "<>"_L1)
             return order != 0;
-        if (op == u"<")
+        if (op == "<"_L1)
             return order < 0;
-        if (op == u">")
+        if (op == ">"_L1)
             return order > 0;
-        if (op == u">=")
+        if (op == ">="_L1)
             return order >= 0;
         return order <= 0;
     };
@@ -378,7 +423,7 @@ QString ExpressionEvaluator::ExpressionValue(const QString &expression)
 
     if (literal)
         result = Dequoted(result);
-    else if (m_separator != u"." && ParseNumber(result))
+    else if (m_separator != "."_L1 && ParseNumber(result))
         result.replace(u'.', m_separator);
     result.replace(QStringLiteral("''"), QStringLiteral("'"));
     if (IsQuoted(result) && result.size() > 1 && TokenCountOf(text) == 1 &&
@@ -394,8 +439,10 @@ QString ExpressionEvaluator::EvaluateText(const QString &text)
 
 ExpressionEvaluator::TextResult ExpressionEvaluator::EvaluateText(const QString &text, bool whole)
 {
-    if (whole)
-        return EvaluateTextOnce(text, true);
+    // Only arguments of arguments holding parentheses can be the nested calls
+    // worth remembering.
+    if (whole || m_depth < 2 || !text.contains(u'('))
+        return EvaluateTextOnce(text, whole);
     const auto known = m_memo.constFind(text);
     if (known != m_memo.constEnd() && known->CalcType == m_context.CalcType) {
         if (known->Failure)
@@ -441,7 +488,8 @@ ExpressionEvaluator::TextResult ExpressionEvaluator::EvaluateTextOnce(const QStr
         passDone = true;
 
         PassFlags flags;
-        const Entries substituted = Substitute(TokensOf(current), flags);
+        Entries scratch;
+        const Entries substituted = Substitute(TokensOf(current, scratch), flags);
         m_work += static_cast<qint64>(substituted.size()) + 1;
         if (substituted.size() == 1) {
             const Entry &only = substituted.front();
@@ -469,7 +517,8 @@ ExpressionEvaluator::TextResult ExpressionEvaluator::EvaluateTextOnce(const QStr
                     ++quoted;
             }
             if ((e.Text.size() <= 3 && IsOperatorWord(e.Text.toUpper())) ||
-                IsOneOf(e.Text, {u"*", u"+", u"-", u"/", u"<", u"=", u">", u"<>", u">=", u"<="}))
+                IsOneOf(e.Text, {"*"_L1, "+"_L1, "-"_L1, "/"_L1, "<"_L1, "="_L1, ">"_L1, "<>"_L1,
+                                 ">="_L1, "<="_L1}))
                 ++operators;
         }
         const bool final = identifiers + numbers + strings == 0 || operators == 0 ||
@@ -511,7 +560,7 @@ Entries ExpressionEvaluator::Substitute(const Entries &tokens, PassFlags &flags)
     int depth = 0;
     for (const Entry &t : tokens) {
         if (!inAggregate) {
-            if (t.Kind == kindSymbol && IsConditionalAggregate(t.Text)) {
+            if (t.Word & wordConditionalAggregate) {
                 inAggregate = true;
                 depth = 0;
             }
@@ -527,11 +576,10 @@ Entries ExpressionEvaluator::Substitute(const Entries &tokens, PassFlags &flags)
             if (inCondition && depth == 0)
                 inAggregate = inCondition = false;
         }
-        if (t.Kind == kindSymbol && IsRecordDependent(t.Text))
+        if (t.Word & wordRecordDependent)
             ++flags.RecordDependent;
         // A conditional aggregate's condition is evaluated per record later.
-        if (inCondition || t.Kind != kindSymbol || IsFunctionName(t.Text) ||
-            IsOperatorWord(t.Text)) {
+        if (inCondition || t.Kind != kindSymbol || (t.Word & (wordFunction | wordOperator))) {
             out.push_back(t);
             continue;
         }
@@ -575,7 +623,7 @@ size_t ExpressionEvaluator::Reduce(const Entries &in, size_t i, Entries &out)
     const Entry *left = out.empty() ? nullptr : &out.back();
     const Entry *right = i + 1 < in.size() ? &in[i + 1] : nullptr;
 
-    if (w.Text == u"NOT") {
+    if (w.Text == "NOT"_L1) {
         if (right && IsBoolText(right->Text)) {
             out.push_back({IsTrueText(right->Text) ? FalseWord : TrueWord, kindSymbol});
             return i + 2;
@@ -584,13 +632,13 @@ size_t ExpressionEvaluator::Reduce(const Entries &in, size_t i, Entries &out)
         return i + 1;
     }
 
-    if (w.Text == u"AND" || w.Text == u"OR" || w.Text == u"XOR") {
+    if (w.Text == "AND"_L1 || w.Text == "OR"_L1 || w.Text == "XOR"_L1) {
         if (left && right && IsBoolText(left->Text) && IsBoolText(right->Text) &&
             !OperatorBeforeBindsTighter(out, w.Text) &&
-            (w.Text == u"AND" || !TighterAfter(in, i + 1))) {
+            (w.Text == "AND"_L1 || !TighterAfter(in, i + 1))) {
             const bool a = IsTrueText(left->Text);
             const bool b = IsTrueText(right->Text);
-            const bool value = w.Text == u"AND" ? a && b : (w.Text == u"OR" ? a || b : a != b);
+            const bool value = w.Text == "AND"_L1 ? a && b : (w.Text == "OR"_L1 ? a || b : a != b);
             out.pop_back();
             out.push_back({value ? TrueWord : FalseWord, kindSymbol});
             return i + 2;
@@ -599,7 +647,7 @@ size_t ExpressionEvaluator::Reduce(const Entries &in, size_t i, Entries &out)
         return i + 1;
     }
 
-    if (IsNumber(w) && w.Text == u"-" && i == 0) {
+    if (IsNumber(w) && w.Text == "-"_L1 && i == 0) {
         if (right && IsNumber(*right) && !right->Text.contains(u'-')) {
             out.push_back({u'-' + right->Text, right->Kind});
             return i + 2;
@@ -643,18 +691,18 @@ size_t ExpressionEvaluator::ReduceOperator(const Entries &in, size_t i, Entries 
     const Entry &left = out.back();
     const Entry *right = &in[next];
     const bool plainNumbers =
-        IsNumber(left) && IsNumber(*right) && left.Text != u"-" && right->Text != u"-";
+        IsNumber(left) && IsNumber(*right) && left.Text != "-"_L1 && right->Text != "-"_L1;
     std::optional<Entry> result;
     Entry op = w;
 
-    if (w.Text == u"MOD" || w.Text == u"DIV") {
-        if (left.Kind == kindInteger && right->Kind == kindInteger && left.Text != u"-" &&
-            right->Text != u"-")
+    if (w.Text == "MOD"_L1 || w.Text == "DIV"_L1) {
+        if (left.Kind == kindInteger && right->Kind == kindInteger && left.Text != "-"_L1 &&
+            right->Text != "-"_L1)
             result = IntegerDivision(w.Text, left, *right);
     } else if (w.Kind == '*' || w.Kind == '/') {
         if (plainNumbers)
             result = Arithmetic(w.Text, left, *right);
-    } else if ((w.Kind == '+' || w.Text == u"-") && plainNumbers) {
+    } else if ((w.Kind == '+' || w.Text == "-"_L1) && plainNumbers) {
         if (!TighterAfter(in, next) && !OperatorBeforeBindsTighter(out, w.Text))
             result = Arithmetic(w.Text, left, *right);
     } else if (w.Kind == '+' && IsString(left) && IsString(*right)) {
@@ -663,8 +711,8 @@ size_t ExpressionEvaluator::ReduceOperator(const Entries &in, size_t i, Entries 
                              : kindString;
         result = Entry{u'\'' + Dequoted(left.Text) + Dequoted(right->Text) + u'\'', kind};
     } else {
-        if ((w.Text == u">" && right->Text == u"=") ||
-            (w.Text == u"<" && (right->Text == u"=" || right->Text == u">"))) {
+        if ((w.Text == ">"_L1 && right->Text == "="_L1) ||
+            (w.Text == "<"_L1 && (right->Text == "="_L1 || right->Text == ">"_L1))) {
             op.Text += right->Text;
             ++next;
             right = next < in.size() ? &in[next] : nullptr;
@@ -739,10 +787,15 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
             first = false;
             continue;
         }
-        if (!first && IsString(t) && !IsQuoted(t.Text))
-            call.Collected += u'\'' + t.Text + u'\'';
-        else
-            call.Collected += t.Text;
+        // Bare True and False stay Boolean words: IIF(c, TRUE, FALSE) must give
+        // TRUE, which a script can assign to VISIBLE; only the quoted words
+        // are meant to stay texts.
+        const bool quote = !first && IsString(t) && !IsQuoted(t.Text) && !IsBoolText(t.Text);
+        const QString piece = quote ? u'\'' + t.Text + u'\'' : t.Text;
+        // Joined without blanks, "x MOD 2" would read back as "xMOD2".
+        if (FuseAtJoin(call.Collected, piece))
+            call.Collected += u' ';
+        call.Collected += piece;
         first = false;
     }
     const size_t next = j;
@@ -794,9 +847,9 @@ std::optional<double> ExpressionEvaluator::ConditionNumber(const QString &value,
         return 0.0;
     if (IsTrueText(trimmed))
         return 1.0;
-    if (trimmed.compare(u"false", Qt::CaseInsensitive) == 0)
+    if (trimmed.compare("false"_L1, Qt::CaseInsensitive) == 0)
         return 0.0;
-    if (separator == u".")
+    if (separator == "."_L1)
         return ParseNumber(trimmed);
     if (trimmed.contains(u'.'))
         return std::nullopt;

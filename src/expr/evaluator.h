@@ -21,6 +21,9 @@ struct Entry
 {
     QString Text;
     int Kind = 0;
+    // What a freshly scanned identifier is (WordFlag bits), found once when
+    // the text is tokenized; 0 for values made while evaluating.
+    unsigned Word = 0;
 };
 using Entries = std::vector<Entry>;
 

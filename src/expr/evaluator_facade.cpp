@@ -18,14 +18,6 @@ QString FailurePrefix(const TROZedazi &report, const TKZComponent *component)
     return name + QStringLiteral(":\r\n");
 }
 
-// What RaiseDataError does: a list source is closed before the error leaves.
-[[noreturn]] void RaiseExpressionError(TROZedazi &report, const QString &message)
-{
-    if (IsListKind(report.DataSourceType()))
-        report.DeactivateDS();
-    throw EngineError(message);
-}
-
 QString UserDecimalSeparator()
 {
     return QString(FormatSettings().DecimalSeparator);
@@ -46,7 +38,7 @@ QString TROZedazi::ExpressionValue(int CalcType, const QString &sExpression,
     try {
         return evaluator.ExpressionValue(sExpression);
     } catch (const expr::ExpressionFailure &failure) {
-        RaiseExpressionError(*this, FailurePrefix(*this, Component) + failure.message());
+        RaiseDataError(FailurePrefix(*this, Component) + failure.message());
     }
 }
 
@@ -57,8 +49,7 @@ double TROZedazi::ParseCondition(const QString &Condition, TKZComponent *Compone
         ExpressionValue(expression ? expression->CalcType() : 0, Condition, Component);
     const auto number = expr::ExpressionEvaluator::ConditionNumber(value, UserDecimalSeparator());
     if (!number)
-        RaiseExpressionError(
-            *this, FailurePrefix(*this, Component) +
+        RaiseDataError(FailurePrefix(*this, Component) +
                        QStringLiteral("'%1' is not a valid floating point value").arg(value));
     return *number;
 }

@@ -194,7 +194,7 @@ void PageFormatter::FormatOneRecord()
     ++m_recordsOnPage;
 
     DetectGroupChanges();
-    const bool (&changed)[3] = m_groupChanged;
+    const bool(&changed)[3] = m_groupChanged;
     if (m_n > 1) {
         m_steppedBack = false;
         if (changed[2] && m_report.SubGroup2TotalsBand()->Visible())
@@ -279,8 +279,9 @@ void PageFormatter::PlaceDataBand()
         DoPendingFills();
     }
     const int originX = m_report.LeftMarginPix() + m_columnX;
-    WriteObjectRecord(m_report, band,
-                      TRect(originX, m_y, originX + m_report.BandWidth(biData), m_y + m_bandHeight));
+    WriteObjectRecord(
+        m_report, band,
+        TRect(originX, m_y, originX + m_report.BandWidth(biData), m_y + m_bandHeight));
     m_maxBottom = std::min(m_maxBottom, m_bandHeight);
     for (const auto &object : band.Objects())
         PlaceObject(originX, m_y, biData, *object);
@@ -394,8 +395,7 @@ void PageFormatter::PrintPageTotals()
     const bool stepped = StepBackForPageBand();
     m_bandHeight = band.HeightPix();
     AdvanceColumn(m_bandHeight);
-    PlaceBand(biPageTotals, m_report.LeftMarginPix() + m_columnX,
-              m_report.BandWidth(biPageTotals));
+    PlaceBand(biPageTotals, m_report.LeftMarginPix() + m_columnX, m_report.BandWidth(biPageTotals));
     if (stepped)
         StepForward();
     m_bandHeight = savedHeight;

@@ -1,5 +1,6 @@
 #include "shell/entry.h"
 
+#include "shell/preview_frm.h"
 #include "shell/startup.h"
 #include "ui/headless.h"
 
@@ -26,5 +27,7 @@ int RunProgram(int argc, char **argv)
     if (IsHeadless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (!IsHeadless())
+        return RunWindowedProgram(arguments);
     return RunCommandLine(arguments);
 }

@@ -6,6 +6,7 @@
 #include "model/trozedazi.h"
 #include "platform/errors.h"
 #include "platform/rounding.h"
+#include "shell/connection_step.h"
 #include "shell/process_state.h"
 #include "shell/unattended.h"
 #include "ui/ui_string.h"
@@ -63,8 +64,8 @@ ReportSession::~ReportSession()
 
 bool ReportSession::LoadAndFormatReport()
 {
-    const bool opened = IsStaticFileName(m_state.CurrentFileName) ? LoadStaticFile()
-                                                                   : LoadTemplateFile();
+    const bool opened =
+        IsStaticFileName(m_state.CurrentFileName) ? LoadStaticFile() : LoadTemplateFile();
     if (!opened)
         return false;
     return FormatReport();
@@ -115,8 +116,7 @@ bool ReportSession::LoadStaticFile()
     if (m_report.StaticPassword.isEmpty())
         return true;
     if (m_state.UnattendedRun &&
-        StaticPasswordMatches(m_report.StaticPassword,
-                              m_state.CommandLineOptions.StaticPassword))
+        StaticPasswordMatches(m_report.StaticPassword, m_state.CommandLineOptions.StaticPassword))
         return true;
     if (m_hooks.AskStaticPassword && m_hooks.AskStaticPassword(m_report.StaticPassword))
         return true;
@@ -141,8 +141,9 @@ bool ReportSession::FormatReport()
     m_state.KeepRunning = true;
     ProgressValue = 0;
     PrevProgress = 0;
+    bool formatted = false;
     try {
-        m_report.FormatPages(ZoomFactor, nullptr, nullptr, nullptr);
+        formatted = m_report.FormatPages(ZoomFactor, nullptr, nullptr, nullptr);
         if (m_hooks.ShowPageNumber)
             m_hooks.ShowPageNumber(CurPage, m_report.PageCount);
     } catch (...) {
@@ -152,7 +153,8 @@ bool ReportSession::FormatReport()
     }
     Formatting = false;
     ProgressValue = 0;
-    if (!m_state.KeepRunning) {
+    // A stopped run leaves a store without page index: nothing may read it.
+    if (!formatted || !m_state.KeepRunning) {
         CloseReport(true);
         m_state.UnattendedRun = false;
         return false;
@@ -227,6 +229,7 @@ HeadlessSessionActions::HeadlessSessionActions(ProcessState &state)
       m_session(std::make_unique<ReportSession>(*m_report, state))
 {
     m_session->SessionHooks().AfterFormatting = [this] { RunUnattendedActions(m_state, *this); };
+    InstallConnectionStep(*m_session, m_state);
 }
 
 HeadlessSessionActions::~HeadlessSessionActions() = default;
@@ -259,6 +262,5 @@ void HeadlessSessionActions::ExportReport(const QString &FileName, int ExpType, 
                                           const QString &ExportEncoding)
 {
     ExportReportFile(*m_report, FileName, ExpType, ExportSeparatePages, ExportHorzCellDiff,
-                     ExportVertCellDiff, ExportTextSeparator, ExportLineSeparator,
-                     ExportEncoding);
+                     ExportVertCellDiff, ExportTextSeparator, ExportLineSeparator, ExportEncoding);
 }

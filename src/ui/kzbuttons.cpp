@@ -940,10 +940,26 @@ void TKZButton::mouseDoubleClickEvent(QMouseEvent *event)
     mousePressEvent(event);
 }
 
+void StyleDialogButton(TKZButton &button)
+{
+    button.SetEdgeForm(efRect);
+    button.SetFlat(false);
+    button.SetShadowed(true);
+    button.SetHiLightMode(3);
+    button.SetDoFocusText(true);
+    button.SetFocusedTextColor(Qt::blue);
+    button.SetHiLightColor(ButtonFaceColor());
+    button.SetDrawFocus(button.width() > 27);
+}
+
 void ReplaceDialogButtons(QWidget *dialog)
 {
     for (QPushButton *plain : dialog->findChildren<QPushButton *>()) {
-        if (qobject_cast<TKZButton *>(plain))
+        if (auto *own = qobject_cast<TKZButton *>(plain)) {
+            StyleDialogButton(*own);
+            continue;
+        }
+        if (qobject_cast<TKZButton *>(plain->parentWidget()))
             continue;
         QWidget *parent = plain->parentWidget();
         auto *button = new TKZButton(plain->text(), parent);
@@ -953,23 +969,16 @@ void ReplaceDialogButtons(QWidget *dialog)
         button->setAutoDefault(plain->autoDefault());
         button->setEnabled(plain->isEnabled());
         button->setToolTip(plain->toolTip());
-        button->setProperty("ModalResult", plain->property("ModalResult"));
         button->setSizePolicy(plain->sizePolicy());
         button->setMinimumSize(plain->minimumSize());
         if (parent && parent->layout())
             delete parent->layout()->replaceWidget(plain, button);
         QWidget::setTabOrder(plain, button);
+        // The plain button keeps its connections and answers for the new one.
         QObject::connect(button, &QPushButton::clicked, plain, &QPushButton::click);
         button->setVisible(!plain->isHidden());
         plain->hide();
         plain->setParent(button);
-        button->SetEdgeForm(efRect);
-        button->SetFlat(false);
-        button->SetShadowed(true);
-        button->SetHiLightMode(3);
-        button->SetDoFocusText(true);
-        button->SetFocusedTextColor(Qt::blue);
-        button->SetHiLightColor(ButtonFaceColor());
-        button->SetDrawFocus(button->width() > 27);
+        StyleDialogButton(*button);
     }
 }

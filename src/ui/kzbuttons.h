@@ -269,6 +269,9 @@ private:
     bool FHot = false;
 };
 
+// The style every dialog gives its push buttons.
+void StyleDialogButton(TKZButton &button);
+
 // Dialog furniture: replaces every plain push button of the dialog by a
 // TKZButton with the same place, caption, roles and state, and styles them
 // (rectangular, shadowed, highlight mode 3, focused text in blue, focus frame

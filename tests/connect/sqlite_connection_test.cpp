@@ -1,6 +1,8 @@
+#include "connect/catalog.h"
 #include "connect/report_connection.h"
 #include "data/query_params_values.h"
 #include "model/trozedazi.h"
+#include "support/sql_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,39 +13,14 @@
 
 namespace {
 
-// Builds an SQLite file from a script of statements separated by ";".
-QString BuildDatabase(const QString &script, const QString &file)
-{
-    QFile sql(script);
-    EXPECT_TRUE(sql.open(QIODevice::ReadOnly));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "fixture-builder");
-        db.setDatabaseName(file);
-        EXPECT_TRUE(db.open());
-        QSqlQuery q(db);
-        QStringList lines;
-        for (const QString &line : QString::fromUtf8(sql.readAll()).split(u'\n'))
-            if (!line.trimmed().startsWith(QLatin1String("--")))
-                lines << line;
-        for (const QString &statement : lines.join(u'\n').split(u';')) {
-            const QString text = statement.trimmed();
-            if (!text.isEmpty())
-                EXPECT_TRUE(q.exec(text)) << text.toStdString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("fixture-builder");
-    return file;
-}
-
 class SQLiteReport : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        file = BuildDatabase(QStringLiteral(TEST_DATA_DIR "/db/sales.sql"),
-                             dir.filePath(QStringLiteral("sales.sqlite")));
+        file = BuildSQLiteDatabase(QStringLiteral(TEST_DATA_DIR "/db/sales.sql"),
+                                   dir.filePath(QStringLiteral("sales.sqlite")));
         report.SetDataSourceType(dstADO);
         report.SetDBName(file);
     }
@@ -282,6 +259,35 @@ TEST(ConnectionListTest, MaxCountClampsAndDropsTheOldest)
     EXPECT_EQ(list.Count(), 4);
     list.SetMaxCount(1000);
     EXPECT_EQ(list.MaxCount(), 254);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SQLiteReport, CatalogListsTablesAndFindsThemWithoutCase)
+{
+    SqlSettings settings;
+    settings.Driver = "QSQLITE";
+    settings.DatabaseName = file;
+    settings.Kind = ddSQLite;
+    SqlConnection connection(settings);
+    QStringList tables;
+    ListTables(connection, tables, false);
+    tables.sort();
+    EXPECT_EQ(tables, QStringList({"customers", "orders"}));
+    EXPECT_TRUE(TableExists(connection, "ORDERS"));
+    EXPECT_FALSE(TableExists(connection, "orders.csv"));
+    EXPECT_FALSE(TableExists(connection, "main.orders"));
+}
+
+TEST(Catalog, OwnerQualifiedKinds)
+{
+    for (TDBDrv kind : {ddNoMatter, ddDBASE, ddHTML, ddACCESS, ddFB, ddLotus, ddExcel, ddCSV,
+                        ddFoxPro, ddVFoxPro})
+        EXPECT_FALSE(HasOwnerQualifiedTables(kind)) << kind;
+    for (TDBDrv kind : {ddPGSQL, ddMSSQL, ddORA, ddMYSQL, ddSQL, ddDB2})
+        EXPECT_TRUE(HasOwnerQualifiedTables(kind)) << kind;
 }
 
 } // namespace

@@ -248,6 +248,11 @@ TEST(Evaluator, CollectedArguments)
          "Amount<ParamBreak>FIELDVAL(Kind)='A'",
          {"Amount", "FIELDVAL(Kind)='A'"}},
         {"INT(1, 2)", ArgumentStyle::Single, "1,2", {"1 , 2"}},
+        // Words and numbers next to each other keep a blank between them.
+        {"IIF(PAGENUMBER MOD 2 = 1, 1 DIV 1, 0)",
+         ArgumentStyle::Separate,
+         "3 MOD 2=1<ParamBreak>1 DIV 1<ParamBreak>0",
+         {"True", "1", "0"}},
         {"STR()", ArgumentStyle::Single, "", {""}},
         {"STR(PAGENUMBER + 1)", ArgumentStyle::Single, "3+1", {"4"}},
         // An argument whose evaluation fails: empty for one argument, as

@@ -7,10 +7,9 @@
 #include "model/screen.h"
 #include "model/trozedazi.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -61,10 +60,11 @@ public:
         Pages pages;
         for (int page = 1; page <= report->PageCount; ++page) {
             pages.emplace_back();
-            ForEachStoredObject(*report, page, [&](int32_t kind, TKZPrintable &, const TRect &, bool) {
-                if (kind < 100)
-                    pages.back().push_back(kind);
-            });
+            ForEachStoredObject(*report, page,
+                                [&](int32_t kind, TKZPrintable &, const TRect &, bool) {
+                                    if (kind < 100)
+                                        pages.back().push_back(kind);
+                                });
         }
         return pages;
     }
@@ -172,7 +172,8 @@ TEST_F(PageFormatterTest, CountersFollowRecordsGroupsAndPages)
     report->SetRecordsPerPage(2);
     report->SetGroupExpression("SUBSTR(FIELDVAL('ListItem'), 1, 1)");
     report->SetSubgroupExpression1("FIELDVAL('ListItem')");
-    std::vector<std::array<int, 5>> seen; // RecNo, PageRecNo, Group1RecNo, Group1Number, Group2Number
+    std::vector<std::array<int, 5>>
+        seen; // RecNo, PageRecNo, Group1RecNo, Group1Number, Group2Number
     report->OnFormatProgress = [&](TROZedazi &r, int recCount) {
         EXPECT_EQ(recCount, r.RecNo);
         seen.push_back({r.RecNo, r.PageRecNo, r.Group1RecNo, r.Group1Number, r.Group2Number});
@@ -217,10 +218,11 @@ TEST_F(PageFormatterTest, PageCountIsPatchedInPlaceOnEveryPage)
     ASSERT_TRUE(Format({"1", "2", "3"}));
     for (int page = 1; page <= 3; ++page) {
         QStringList texts;
-        ForEachStoredObject(*report, page, [&](int32_t kind, TKZPrintable &object, const TRect &, bool) {
-            if (kind == 101)
-                texts << static_cast<TKZLabel &>(object).Text();
-        });
+        ForEachStoredObject(*report, page,
+                            [&](int32_t kind, TKZPrintable &object, const TRect &, bool) {
+                                if (kind == 101)
+                                    texts << static_cast<TKZLabel &>(object).Text();
+                            });
         ASSERT_EQ(texts.size(), 1);
         EXPECT_EQ(texts[0].trimmed(), "3");
     }
@@ -236,8 +238,8 @@ TEST(FitPatchedText, PadsOnTheSideTheAlignmentAsksAndCutsToTheStoredLength)
         QString Expected;
     };
     const Case cases[] = {
-        {"12", 5, 0, "12   "}, {"12", 5, 1, "   12"}, {"12", 5, 2, " 12  "},
-        {"12", 2, 2, "12"},     {"12345", 3, 0, "123"}, {"", 2, 7, "  "},
+        {"12", 5, 0, "12   "}, {"12", 5, 1, "   12"},  {"12", 5, 2, " 12  "},
+        {"12", 2, 2, "12"},    {"12345", 3, 0, "123"}, {"", 2, 7, "  "},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FitPatchedText(c.Evaluated, c.Length, c.Align), c.Expected)
@@ -278,14 +280,14 @@ TEST_F(PageFormatterTest, FindReturnsTheNextVisibleTextInReadingOrder)
         int Matches;
     };
     const Case cases[] = {
-        {"total", false, true, 2}, {"total", true, true, 1},  {"Total", true, false, 2},
+        {"total", false, true, 2},  {"total", true, true, 1},     {"Total", true, false, 2},
         {"TOTAL", false, false, 4}, {"missing", false, false, 0},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FindTextMatches(*report, 1, TRect(-1, -1, -1, -1), c.Search, c.MatchCase,
-                                  c.WholeWord)
-                      .size(),
-                  static_cast<size_t>(c.Matches))
+        EXPECT_EQ(
+            FindTextMatches(*report, 1, TRect(-1, -1, -1, -1), c.Search, c.MatchCase, c.WholeWord)
+                .size(),
+            static_cast<size_t>(c.Matches))
             << c.Search.toStdString() << c.MatchCase << c.WholeWord;
 }
 

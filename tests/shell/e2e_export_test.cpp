@@ -2,12 +2,11 @@
 // with texts worked out by hand from the layout rules: 10 mm margins put the
 // objects at 0, 40 and 80 mm into grid columns 0, 1 and 2; each band starts
 // a new grid row; page headers and footers appear only with separate pages.
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -106,9 +105,9 @@ TEST_F(E2eExport, StaticFileReopensToTheSameText)
     const QString stt = Out(QStringLiteral("grouped.stt"));
     const QString direct = Out(QStringLiteral("direct.txt"));
     const QString again = Out(QStringLiteral("again.txt"));
-    ASSERT_EQ(Fscview({Fixtures + "grouped.dtt", "-exporttofile=" + direct, "-closewhendone"})
-                  .ExitCode,
-              0);
+    ASSERT_EQ(
+        Fscview({Fixtures + "grouped.dtt", "-exporttofile=" + direct, "-closewhendone"}).ExitCode,
+        0);
     ASSERT_EQ(
         Fscview({Fixtures + "grouped.dtt", "-exporttofile=" + stt, "-closewhendone"}).ExitCode, 0);
     const ProgramRun run = Fscview({stt, "-exporttofile=" + again, "-closewhendone"});
@@ -150,7 +149,8 @@ TEST_F(E2eExport, BadInputFailsWithAMessageAndLeavesNoFile)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Template.toStdString() + " -> " + c.ExportFile.toStdString());
-        const ProgramRun run = Fscview({c.Template, "-exporttofile=" + c.ExportFile, "-closewhendone"});
+        const ProgramRun run =
+            Fscview({c.Template, "-exporttofile=" + c.ExportFile, "-closewhendone"});
         EXPECT_EQ(run.ExitCode, 1);
         EXPECT_TRUE(run.StandardError.contains(c.Message)) << run.StandardError.toStdString();
         EXPECT_FALSE(QFileInfo(c.ExportFile).isFile());

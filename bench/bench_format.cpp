@@ -1,0 +1,133 @@
+// Formatting a generated report and exporting it to text: records per
+// second, the time until page 1 is complete, and the peak memory of the
+// process next to what the record set alone holds. Run one size per process
+// (--benchmark_filter=/100000 or /1000000) so that the peak belongs to it.
+#include "export/export_document.h"
+#include "model/printables.h"
+#include "model/screen.h"
+#include "model/trozedazi.h"
+#include "platform/memory_recordset.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+
+double PeakRssMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// Regions change every 500 records, so the report has one group per 500.
+std::shared_ptr<MemoryRecordSet> Records(int count)
+{
+    auto data = std::make_shared<MemoryRecordSet>();
+    data->SetFieldDefs({{"Region", ftString, 12},
+                        {"Item", ftString, 20},
+                        {"Qty", ftInteger, 4},
+                        {"Price", ftFloat, 8}});
+    data->ReserveRows(count);
+    for (int i = 0; i < count; ++i)
+        data->AppendRow({QStringLiteral("Region %1").arg(i / 500),
+                         QStringLiteral("Item %1").arg(i % 977), i % 13 + 1, (i % 1000) * 0.25});
+    data->Open();
+    return data;
+}
+
+template <class T> T *Add(TKZBand *band, const QString &text, float leftMM, float widthMM = 28)
+{
+    auto *object = CreatePrintable<T>(band);
+    object->SetText(text);
+    object->SetLeftMM(leftMM);
+    object->SetWidthMM(widthMM);
+    object->SetHeightMM(4);
+    return object;
+}
+
+void BuildReport(TROZedazi &report)
+{
+    report.SetDataSourceType(dstADO);
+    report.SetLeftMarginMM(10);
+    report.SetRightMarginMM(10);
+    report.SetTopMarginMM(10);
+    report.SetBottomMarginMM(10);
+    report.SetGroupExpression("FIELDVAL('Region')");
+    for (int i = 0; i < BandCount; ++i) {
+        report.Bands(i)->SetVisible(false);
+        report.Bands(i)->SetHeightMM(5);
+    }
+    for (TKZBand *band : {report.PageHeaderBand(), report.GroupHeaderBand(), report.DataBand(),
+                          report.GroupTotalsBand(), report.PageFooterBand()})
+        band->SetVisible(true);
+    report.PageHeaderBand()->SetOnFirstPage(true);
+    Add<TKZLabel>(report.PageHeaderBand(), "Sales by region", 0, 80);
+    Add<TKZDBText>(report.GroupHeaderBand(), "Region", 0);
+    Add<TKZDBText>(report.DataBand(), "Region", 0);
+    Add<TKZDBText>(report.DataBand(), "Item", 30);
+    Add<TKZDBText>(report.DataBand(), "Qty", 60);
+    Add<TKZDBText>(report.DataBand(), "Price", 90);
+    Add<TKZExpression>(report.DataBand(), "FIELDVAL('Qty') * FIELDVAL('Price')", 120);
+    Add<TKZExpression>(report.DataBand(), "STR(RECORDNUMBER)", 150);
+    Add<TKZLabel>(report.GroupTotalsBand(), "Total", 0);
+    Add<TKZExpression>(report.GroupTotalsBand(), "SUM(Price)", 90)->SetCalcType(2);
+    Add<TKZExpression>(report.GroupTotalsBand(), "COUNT(Item)", 150)->SetCalcType(2);
+    Add<TKZExpression>(report.PageFooterBand(), "Page <<<PAGENUMBER>>> of <<<PAGECOUNT>>>", 0, 80);
+}
+
+void BM_FormatAndExportText(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    ScreenMetrics::OverrideScreenDpi(96, 96);
+    auto data = Records(count);
+    const double dataMiB = PeakRssMiB();
+    QTemporaryDir folder;
+    const QString out = folder.filePath("report.txt");
+    double firstPageMs = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        TROZedazi report;
+        BuildReport(report);
+        report.Dataset = data;
+        QElapsedTimer clock;
+        report.OnAfterFormatPage = [&](TROZedazi &, int page, bool &) {
+            if (page == 2)
+                firstPageMs = clock.nsecsElapsed() / 1e6;
+        };
+        clock.start();
+        if (!report.FormatPages(100, nullptr, nullptr, nullptr))
+            state.SkipWithError("formatting refused");
+        ExportDocument(report, out, ExportType::Text, "PNG", QString(), "\r\n", QChar(9), 8, 12,
+                       false);
+        pages = report.PageCount;
+        report.Unload();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["pages"] = pages;
+    state.counters["page1_ms"] = firstPageMs;
+    state.counters["data_MiB"] = dataMiB;
+    state.counters["peak_MiB"] = PeakRssMiB();
+    state.counters["text_MiB"] = QFile(out).size() / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_FormatAndExportText)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,96 @@
+// The cell grid and the text writer on entries made by hand.
+#include "export/export_document.h"
+#include "export/text_writer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CellGrid, LeftEdgesSnapToDistinctSortedColumns)
+{
+    struct Case
+    {
+        std::vector<int32_t> Edges;
+        int Diff;
+        std::vector<int> Columns;
+    };
+    const Case cases[] = {
+        {{5, 9}, 12, {0, 12}},      // 5/12 rounds to 0, 9/12 to 1
+        {{5, 9}, 20, {0}},          // both round to 0
+        {{30, 18, 6}, 12, {0, 24}}, // 0.5 and 2.5 round to the even neighbour
+        {{100, 38, 100}, 12, {36, 96}},
+        {{7}, 0, {7}}, // a difference below 1 counts as 1
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ExportColumns(c.Edges, c.Diff), c.Columns) << c.Diff;
+}
+
+ExportEntry Text(const QString &text, int column, bool rowChange = false)
+{
+    ExportEntry e;
+    e.Kind = 101;
+    e.Text = text;
+    e.Column = column;
+    e.RowChange = rowChange;
+    return e;
+}
+
+ExportEntry Box(bool checked, int column, bool rowChange = false)
+{
+    ExportEntry e = Text(QString(), column, rowChange);
+    e.Kind = 107;
+    e.IsCheckBox = true;
+    e.Checked = checked;
+    return e;
+}
+
+QByteArray Write(const std::vector<std::vector<ExportEntry>> &pages, QChar sep = QChar(9),
+                 const QString &lineSeparator = "\r\n")
+{
+    TextDocumentWriter writer(sep, lineSeparator);
+    QByteArray out;
+    writer.StartDocument(out);
+    for (size_t page = 0; page < pages.size(); ++page) {
+        if (page > 0)
+            writer.PageBreak(out);
+        writer.StartPage(out);
+        for (const ExportEntry &e : pages[page])
+            writer.Entry(e, out);
+        writer.FinishPage(out);
+    }
+    writer.FinishDocument(out);
+    return out;
+}
+
+TEST(TextWriter, WritesRowsColumnsAndPageBreaks)
+{
+    struct Case
+    {
+        const char *Name;
+        std::vector<std::vector<ExportEntry>> Pages;
+        QByteArray Expected;
+    };
+    const Case cases[] = {
+        {"columns 0, 2 and 3 on one row",
+         {{Text("A", 0), Text("B", 2), Text("C", 3)}},
+         "A\t\tB\tC"},
+        {"one label alone has no line separator", {{Text("only", 0)}}, "only"},
+        {"two pages of one row", {{Text("one", 0)}, {Text("two", 0)}}, "one\r\ntwo\r\n"},
+        {"a row change starts at column 0 again",
+         {{Text("a", 1), Text("b", 1, true), Text("c", 2)}},
+         "\ta\r\n\tb\tc\r\n"},
+        {"check boxes as T and F", {{Box(true, 0), Box(false, 1)}}, "T\tF"},
+        {"same column twice is written back to back", {{Text("x", 1), Text("y", 1)}}, "\txy"},
+        {"texts keep separators and line breaks", {{Text("a\tb\nc", 0)}}, "a\tb\nc"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Write(c.Pages), c.Expected) << c.Name;
+    EXPECT_EQ(Write({{Text("a", 0), Text("b", 1, true)}}, ';', "\n"), "a\n;b\n");
+}
+
+TEST(TextWriter, CharactersOutsideTheCodePageFollowItsConversion)
+{
+    EXPECT_EQ(Write({{Text(QString::fromUtf8("\xc3\xa9\xe2\x82\xac"), 0)}}), "\xe9\x80");
+}
+
+} // namespace

@@ -33,6 +33,6 @@ function(fsc_add_test_folder name)
     FSC_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FOLIOSCOPE_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-home"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FOLIOSCOPE_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-home;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
     DISCOVERY_TIMEOUT 60)
 endfunction()

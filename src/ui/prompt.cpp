@@ -1,12 +1,10 @@
 #include "ui/prompt.h"
 
 #include "ui/headless.h"
+#include "ui/prompt_frm.h"
 #include "ui/ui_string.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QMessageBox>
-#include <QPushButton>
 #include <cstdio>
 
 namespace {
@@ -45,78 +43,6 @@ void WriteToStandardError(const QString &Text)
     std::fflush(stderr);
 }
 
-QMessageBox::Icon MessageBoxIcon(int Icon)
-{
-    switch (Icon) {
-    case PromptIcon::Error:
-        return QMessageBox::Critical;
-    case PromptIcon::Question:
-        return QMessageBox::Question;
-    case PromptIcon::Warning:
-        return QMessageBox::Warning;
-    case PromptIcon::Information:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
-    }
-}
-
-// A caption from the language pack, or Qt's own while no pack is loaded.
-void SetCaption(QMessageBox &box, QMessageBox::StandardButton which, int Id)
-{
-    const QString caption = UIString(Id);
-    if (!caption.isEmpty())
-        box.button(which)->setText(caption);
-}
-
-// Lays out the button set; the first button is the default one, and Esc acts
-// as Cancel, as No in the Yes/No box, and as OK in the OK-only box.
-void AddButtons(QMessageBox &box, int Buttons)
-{
-    switch (Buttons) {
-    case PromptButtons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Ok);
-        box.setEscapeButton(QMessageBox::Cancel);
-        SetCaption(box, QMessageBox::Cancel, 1);
-        break;
-    case PromptButtons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::Cancel);
-        SetCaption(box, QMessageBox::Cancel, 1);
-        SetCaption(box, QMessageBox::Yes, 5);
-        SetCaption(box, QMessageBox::No, 6);
-        break;
-    case PromptButtons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
-        SetCaption(box, QMessageBox::Yes, 5);
-        SetCaption(box, QMessageBox::No, 6);
-        break;
-    default:
-        box.setStandardButtons(QMessageBox::Ok);
-        box.setDefaultButton(QMessageBox::Ok);
-        box.setEscapeButton(QMessageBox::Ok);
-        break;
-    }
-}
-
-int ResultOf(QMessageBox::StandardButton clicked)
-{
-    switch (clicked) {
-    case QMessageBox::Ok:
-        return PromptResult::Ok;
-    case QMessageBox::Cancel:
-        return PromptResult::Cancel;
-    case QMessageBox::Yes:
-        return PromptResult::Yes;
-    default:
-        return PromptResult::No;
-    }
-}
-
 } // namespace
 
 int DefaultPromptAnswer(int Buttons)
@@ -132,47 +58,23 @@ int DefaultPromptAnswer(int Buttons)
 
 int ShowPromptDialog(const PromptRequest &request)
 {
-    QMessageBox box;
+    const HelpTopicHandler &showHelp = InstalledHelpTopicHandler();
+    TPromptFrm dialog(NormalisedButtons(request.Buttons), request.Icon,
+                      showHelp ? request.HelpTopic : QString(), request.CheckID);
     // The main window clears the display name so that its caption stays its own.
     const QString title = QGuiApplication::applicationDisplayName();
-    box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
-    box.setText(request.Text);
-    box.setIcon(MessageBoxIcon(request.Icon));
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    const int buttons = NormalisedButtons(request.Buttons);
-    AddButtons(box, buttons);
+    dialog.AdjustAll(title.isEmpty() ? QCoreApplication::applicationName() : title, request.Text);
+    dialog.raise();
+    dialog.activateWindow();
+    dialog.exec();
+    // The check box keeps no state: nobody reads it back.
+    return dialog.Answer();
+}
 
-    const QString helpTopic = request.HelpTopic.trimmed();
-    const HelpTopicHandler &showHelp = InstalledHelpTopicHandler();
-    if (!helpTopic.isEmpty() && showHelp) {
-        box.addButton(QMessageBox::Help);
-        const QString caption = UIString(2).remove(QLatin1Char('&'));
-        if (!caption.isEmpty())
-            box.button(QMessageBox::Help)->setText(caption);
-    }
-    if (request.CheckID > 0) {
-        // The box's check box keeps no state: nobody reads it back.
-        QString caption = UIString(193);
-        const QString note = UIString(14);
-        if (!note.isEmpty())
-            caption += QStringLiteral(" (") + note + QLatin1Char(')');
-        box.setCheckBox(new QCheckBox(caption, &box));
-    }
-
-    // Help does not answer the box: it opens the topic and the box stays.
-    for (;;) {
-        box.raise();
-        box.activateWindow();
-        box.exec();
-        const auto clicked = box.standardButton(box.clickedButton());
-        if (clicked == QMessageBox::Help) {
-            showHelp(helpTopic);
-            continue;
-        }
-        if (clicked == QMessageBox::NoButton)
-            return ResultOf(box.standardButton(box.escapeButton()));
-        return ResultOf(clicked);
-    }
+void ShowPromptHelp(const QString &Topic)
+{
+    if (const HelpTopicHandler &showHelp = InstalledHelpTopicHandler())
+        showHelp(Topic);
 }
 
 int ShowPrompt(const QString &Text, int Buttons, int Icon, const QString &HelpTopic, int CheckID)

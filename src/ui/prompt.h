@@ -62,6 +62,9 @@ PromptHandler SetPromptHandler(PromptHandler handler);
 using HelpTopicHandler = std::function<void(const QString &Topic)>;
 HelpTopicHandler SetHelpTopicHandler(HelpTopicHandler handler);
 
+// Opens a topic through the installed help handler, when there is one.
+void ShowPromptHelp(const QString &Topic);
+
 class ScopedPromptHandler
 {
 public:

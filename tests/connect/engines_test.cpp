@@ -1,6 +1,7 @@
 // One report statement against every engine that this system reaches: the
 // rows must read the same. PostgreSQL runs on loopback, started and stopped
 // by pg_server.sh; ODBC reads a test odbc.ini of its own.
+#include "connect/odbc_access.h"
 #include "connect/report_connection.h"
 #include "model/trozedazi.h"
 #include "support/sql_fixture.h"
@@ -221,6 +222,38 @@ TEST_F(Engines, FormatsWithoutAnEngineNameTheirFormat)
             EXPECT_TRUE(e.message().endsWith(c.message)) << e.message().toStdString();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Engines, OdbcListsFollowTheTestConfiguration)
+{
+    const OdbcAccess &odbc = OdbcAccess::Instance();
+    ASSERT_TRUE(odbc.Available()) << "libodbc.so.2 comes with the ODBC packages of install-deps";
+    QStringList drivers;
+    odbc.ListODBCDrivers(drivers);
+    EXPECT_EQ(drivers, QStringList{"SQLite3"});
+    QStringList sources{"stale"};
+    odbc.ListODBCDataSources(sources);
+    EXPECT_EQ(sources, QStringList{"OrdersLite"});
+    EXPECT_TRUE(odbc.IsODBCDataSource("orderslite"));
+    EXPECT_FALSE(odbc.IsODBCDataSource("Orders"));
+    EXPECT_EQ(odbc.DataSourceDriver("ORDERSLITE"), "SQLite3");
+    EXPECT_EQ(odbc.FindODBCDriver("sqlite3"), "SQLite3");
+    EXPECT_EQ(odbc.FindODBCDriver("Interbase"), "");
+}
+
+TEST(OdbcDriverChoice, ExactNameElseLastWholeWordMatchInTextOrder)
+{
+    const QStringList drivers = {"Firebird/InterBase(r) driver", "InterBase ODBC 6", "Interbases",
+                                 "Microsoft Text Driver (*.txt; *.csv)"};
+    EXPECT_EQ(FindDriverIn(drivers, "Interbase"), "InterBase ODBC 6");
+    EXPECT_EQ(FindDriverIn(drivers, "interbases"), "Interbases");
+    EXPECT_EQ(FindDriverIn(drivers, "text"), "Microsoft Text Driver (*.txt; *.csv)");
+    EXPECT_EQ(FindDriverIn(drivers, "Oracle"), "");
+    EXPECT_EQ(FindDriverIn({}, "Oracle"), "");
 }
 
 } // namespace

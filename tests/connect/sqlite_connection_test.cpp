@@ -1,3 +1,4 @@
+#include "connect/catalog.h"
 #include "connect/report_connection.h"
 #include "data/query_params_values.h"
 #include "model/trozedazi.h"
@@ -258,6 +259,35 @@ TEST(ConnectionListTest, MaxCountClampsAndDropsTheOldest)
     EXPECT_EQ(list.Count(), 4);
     list.SetMaxCount(1000);
     EXPECT_EQ(list.MaxCount(), 254);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SQLiteReport, CatalogListsTablesAndFindsThemWithoutCase)
+{
+    SqlSettings settings;
+    settings.Driver = "QSQLITE";
+    settings.DatabaseName = file;
+    settings.Kind = ddSQLite;
+    SqlConnection connection(settings);
+    QStringList tables;
+    ListTables(connection, tables, false);
+    tables.sort();
+    EXPECT_EQ(tables, QStringList({"customers", "orders"}));
+    EXPECT_TRUE(TableExists(connection, "ORDERS"));
+    EXPECT_FALSE(TableExists(connection, "orders.csv"));
+    EXPECT_FALSE(TableExists(connection, "main.orders"));
+}
+
+TEST(Catalog, OwnerQualifiedKinds)
+{
+    for (TDBDrv kind : {ddNoMatter, ddDBASE, ddHTML, ddACCESS, ddFB, ddLotus, ddExcel, ddCSV,
+                        ddFoxPro, ddVFoxPro})
+        EXPECT_FALSE(HasOwnerQualifiedTables(kind)) << kind;
+    for (TDBDrv kind : {ddPGSQL, ddMSSQL, ddORA, ddMYSQL, ddSQL, ddDB2})
+        EXPECT_TRUE(HasOwnerQualifiedTables(kind)) << kind;
 }
 
 } // namespace

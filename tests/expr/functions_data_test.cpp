@@ -35,7 +35,7 @@ struct Case
 {
     const char *name;
     QStringList arguments;
-    const char *outcome;
+    QString outcome;
 };
 
 TEST(DataFunctions, FieldValuesNullsAndExistence)
@@ -155,15 +155,15 @@ TEST(FileFunctions, TimesSizesAndParts)
         {"FILESIZE", {"'missing.txt'"}, "/2"},
         {"EXTRACTFILENAME", {"'Notes.txt'"}, "'Notes.txt'/2"},
         {"EXTRACTFILEEXT", {"'Notes.txt'"}, "'.txt'/2"},
-        {"EXTRACTFILEDIR", {"'Notes.txt'"}, qPrintable("'" + folder + "'/2")},
-        {"EXTRACTFILEPATH", {"'Notes.txt'"}, qPrintable("'" + folder + "/'/2")},
+        {"EXTRACTFILEDIR", {"'Notes.txt'"}, "'" + folder + "'/2"},
+        {"EXTRACTFILEPATH", {"'Notes.txt'"}, "'" + folder + "/'/2"},
         {"EXTRACTFILENAME", {"'missing.txt'"}, "''/2"},
         {"FILELASTMODIFIED", {"'missing.txt'"}, "''/2"},
     };
     expr::EvaluationContext context;
     context.Report = &report;
     for (const auto &c : cases)
-        EXPECT_EQ(Outcome(CallFunction(c.name, c.arguments, context)), QString::fromUtf8(c.outcome))
+        EXPECT_EQ(Outcome(CallFunction(c.name, c.arguments, context)), c.outcome)
             << c.name << "(" << c.arguments.join(", ").toStdString() << ")";
 
     for (const char *name : {"FILECREATED", "FILELASTMODIFIED", "FILELASTACCESSED"}) {

@@ -430,7 +430,7 @@ TEST(PictureSources, ContentSignaturesPickThePictureType)
         {QByteArray("\x89PNG\r\n\x1a\n", 8), itPNG},
         {QByteArray("BM...."), itBitmap},
         {QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11), itJPEG},
-        {QByteArray("\xFF\xD8\xFF\xE1\x00\x10Exif\x00\x00", 12), std::nullopt},
+        {QByteArray("\xFF\xD8\xFF\xE1\x00\x10" "Exif\x00\x00", 12), std::nullopt},
         {QByteArray("\x00\x00\x01\x00\x01\x00\x10\x10\x00\x00", 10), itIcon},
         {emf, itMetafile},
         {QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(20, 'x'), itMetafile},

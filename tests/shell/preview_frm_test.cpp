@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -508,6 +509,32 @@ TEST_F(WindowTest, ReportInformationAndCopy)
         << "without Shift the 100 % picture";
     window->CopyBtnClick(true);
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), window->Image2.size());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowTest, EscDuringFormattingClosesTheReportAndOpeningMeanwhileIsIgnored)
+{
+    // Both arrive while the formatter lets the window handle its messages.
+    QCoreApplication::postEvent(window->PageArea,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    bool formattingSeen = false;
+    QTimer::singleShot(0, [&] {
+        formattingSeen = window->Formatting();
+        window->OpenReport(WindowData + "/fruits.dtt");
+        window->DroppedFiles({WindowData + "/fruits.dtt"});
+    });
+    OpenFruits();
+    EXPECT_TRUE(formattingSeen);
+    EXPECT_TRUE(window->Image1.isNull()) << "the partial report is closed";
+    EXPECT_EQ(window->windowTitle(), "Folioscope Viewer");
+    EXPECT_FALSE(window->NextBtn->isEnabled());
+    EXPECT_FALSE(window->CloseBtn->isEnabled());
+    EXPECT_FALSE(state.KeepRunning);
+    QTest::qWait(20);
+    EXPECT_TRUE(window->Image1.isNull()) << "the file dropped meanwhile was not opened";
 }
 
 } // namespace

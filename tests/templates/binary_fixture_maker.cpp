@@ -1,8 +1,8 @@
 // Makes the binary copies of our text templates that sit beside them in
 // tests/data/templates, and the fuzzers' seed corpora. Run it after changing
 // a text template or the writer:
-//   build/tests/templates/templates_test --gtest_also_run_disabled_tests \
-//       --gtest_filter='BinaryFixtures.DISABLED_Write'
+//   build/tests/templates/templates_test --gtest_also_run_disabled_tests
+//       --gtest_filter='BinaryFixtures.DISABLED_Write'   (on one line)
 #include "model/trozedazi.h"
 #include "template_helpers.h"
 

@@ -2,13 +2,16 @@
 // language texts it takes its captions from.
 
 #include "ui/headless.h"
+#include "ui/kzbuttons.h"
 #include "ui/prompt.h"
+#include "ui/prompt_frm.h"
 #include "ui/ui_string.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QKeyEvent>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QLabel>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -72,10 +75,10 @@ TEST(ShowPromptTest, HandlerReceivesTheRequest)
 }
 
 // Acts on the box once it is shown; the box runs its own modal loop.
-void WhenBoxShows(std::function<void(QMessageBox &)> act)
+void WhenBoxShows(std::function<void(TPromptFrm &)> act)
 {
     QTimer::singleShot(0, [act] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        auto *box = qobject_cast<TPromptFrm *>(QApplication::activeModalWidget());
         if (!box) {
             WhenBoxShows(act);
             return;
@@ -84,45 +87,53 @@ void WhenBoxShows(std::function<void(QMessageBox &)> act)
     });
 }
 
-void PressEscape(QMessageBox &box)
+void PressEscape(TPromptFrm &box)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&box, &press);
 }
 
+enum class Click
+{
+    Yes,
+    No,
+    Cancel,
+    Esc
+};
+
 TEST(ShowPromptDialogTest, Answers)
 {
-    constexpr auto Esc = QMessageBox::NoButton;
     struct Case
     {
         int Buttons;
-        QMessageBox::StandardButton Click; // NoButton: press Esc
+        Click What;
         int Answer;
     };
     const Case cases[] = {
-        {0, QMessageBox::Ok, 1},
-        {0, Esc, 1},
-        {7, Esc, 1},
-        {1, QMessageBox::Ok, 1},
-        {1, QMessageBox::Cancel, 2},
-        {1, Esc, 2},
-        {3, QMessageBox::Yes, 6},
-        {3, QMessageBox::No, 7},
-        {3, QMessageBox::Cancel, 2},
-        {3, Esc, 2},
-        {4, QMessageBox::Yes, 6},
-        {4, QMessageBox::No, 7},
-        {4, Esc, 7},
+        {0, Click::Yes, 1},    {0, Click::Esc, 1}, {7, Click::Esc, 1}, {1, Click::Yes, 1},
+        {1, Click::Cancel, 2}, {1, Click::Esc, 2}, {3, Click::Yes, 6}, {3, Click::No, 7},
+        {3, Click::Cancel, 2}, {3, Click::Esc, 2}, {4, Click::Yes, 6}, {4, Click::No, 7},
+        {4, Click::Esc, 7},
     };
     for (const Case &c : cases) {
-        WhenBoxShows([c](QMessageBox &box) {
-            if (c.Click == QMessageBox::NoButton)
+        WhenBoxShows([c](TPromptFrm &box) {
+            switch (c.What) {
+            case Click::Yes:
+                box.YesBtn->click();
+                break;
+            case Click::No:
+                box.NoBtn->click();
+                break;
+            case Click::Cancel:
+                box.CancelBtn->click();
+                break;
+            case Click::Esc:
                 PressEscape(box);
-            else
-                box.button(c.Click)->click();
+                break;
+            }
         });
         EXPECT_EQ(ShowPromptDialog({"text", c.Buttons, PromptIcon::Question, {}, 0}), c.Answer)
-            << "buttons " << c.Buttons << " click " << c.Click;
+            << "buttons " << c.Buttons << " click " << int(c.What);
     }
 }
 
@@ -132,11 +143,12 @@ TEST(ShowPromptDialogTest, CaptionsTitleAndIconFromTheRequest)
     ScopedUiTextSource texts(std::make_shared<UiTextTable>(
         QHash<int, QString>{{1, "Abbrechen"}, {5, "&Ja"}, {6, "&Nein"}}));
     QStringList seen;
-    WhenBoxShows([&](QMessageBox &box) {
-        seen << box.windowTitle() << box.text() << box.button(QMessageBox::Yes)->text()
-             << box.button(QMessageBox::No)->text() << box.button(QMessageBox::Cancel)->text();
-        EXPECT_EQ(box.icon(), QMessageBox::Warning);
-        box.button(QMessageBox::No)->click();
+    WhenBoxShows([&](TPromptFrm &box) {
+        seen << box.windowTitle() << box.Label1->text() << box.YesBtn->text() << box.NoBtn->text()
+             << box.CancelBtn->text();
+        EXPECT_FALSE(box.ExclamImage->isHidden());
+        EXPECT_TRUE(box.ErrImage->isHidden());
+        box.NoBtn->click();
     });
     EXPECT_EQ(ShowPromptDialog({"Save?", PromptButtons::YesNoCancel, PromptIcon::Warning, {}, 0}),
               7);
@@ -148,9 +160,9 @@ TEST(ShowPromptDialogTest, HelpOpensTheTopicAndKeepsTheBox)
     QStringList topics;
     const auto previous = SetHelpTopicHandler([&](const QString &topic) {
         topics << topic;
-        WhenBoxShows([](QMessageBox &box) { box.button(QMessageBox::Ok)->click(); });
+        WhenBoxShows([](TPromptFrm &box) { box.YesBtn->click(); });
     });
-    WhenBoxShows([](QMessageBox &box) { box.button(QMessageBox::Help)->click(); });
+    WhenBoxShows([](TPromptFrm &box) { box.HelpBtn->click(); });
     EXPECT_EQ(ShowPromptDialog({"text", PromptButtons::Ok, PromptIcon::Error, " export ", 0}), 1);
     EXPECT_EQ(topics, QStringList{"export"});
     SetHelpTopicHandler(previous);
@@ -160,13 +172,56 @@ TEST(ShowPromptDialogTest, NoHelpButtonWithoutATopic)
 {
     const auto previous = SetHelpTopicHandler([](const QString &) {});
     bool hasHelp = true;
-    WhenBoxShows([&](QMessageBox &box) {
-        hasHelp = box.button(QMessageBox::Help) != nullptr;
-        box.button(QMessageBox::Ok)->click();
+    WhenBoxShows([&](TPromptFrm &box) {
+        hasHelp = !box.HelpBtn->isHidden();
+        box.YesBtn->click();
     });
     ShowPromptDialog({"text", PromptButtons::Ok, PromptIcon::Error, "  ", 0});
     EXPECT_FALSE(hasHelp);
     SetHelpTopicHandler(previous);
+}
+
+TEST(PromptLayoutTest, OneWordIsCentredInAtLeastThreeButtonWidths)
+{
+    TPromptFrm box(PromptButtons::Ok, PromptIcon::None, {}, 0);
+    box.AdjustAll("t", "Done");
+    EXPECT_GE(box.width(), 3 * box.CancelBtn->width());
+    const int centre = box.Label1->x() + box.Label1->width() / 2;
+    EXPECT_NEAR(centre, box.width() / 2, 1);
+    EXPECT_NEAR(box.YesBtn->x() + box.YesBtn->width() / 2, box.width() / 2, 1);
+}
+
+TEST(PromptLayoutTest, LongLineIsWrappedNarrowAndTheBoxGrows)
+{
+    TPromptFrm box(PromptButtons::Ok, PromptIcon::Error, {}, 0);
+    const QString text = QString("word ").repeated(80);
+    box.AdjustAll("t", text);
+    const int a = 3 * box.CancelBtn->width();
+    // Wrapped near 1.8 minimum widths (the text then starts below the small
+    // buttons and is laid out again as several lines), not at the screen's width.
+    EXPECT_GE(box.Label1->width(), a);
+    EXPECT_LE(box.Label1->width(), qRound(2.1 * a));
+    EXPECT_TRUE(box.Label1->text().startsWith("\n\n"));
+    EXPECT_GT(box.height(), 143) << "the box grew for the wrapped text";
+    EXPECT_GT(box.YesBtn->y(), box.Label1->y() + box.Label1->height() - 1);
+}
+
+TEST(PromptLayoutTest, WideFirstLineStartsBelowTheSmallButtons)
+{
+    TPromptFrm box(PromptButtons::YesNo, PromptIcon::Question, "general", 0);
+    box.AdjustAll("t", QString("A first line that is certainly wider than the room left") +
+                           "\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7");
+    // Two empty lines in front move the text below the copy and help buttons.
+    EXPECT_TRUE(box.Label1->text().startsWith("\n\nA first line"));
+}
+
+TEST(PromptLayoutTest, CtrlCCopiesTheMessage)
+{
+    TPromptFrm box(PromptButtons::Ok, PromptIcon::None, {}, 0);
+    box.AdjustAll("t", "Copy me");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&box, &press);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Copy me");
 }
 
 TEST(UIStringTest, TextsOfTheActiveSource)

@@ -13,9 +13,11 @@ function(fsc_add_folder_library name)
 endfunction()
 
 # A GoogleTest executable for one tests/<folder>, registered with CTest.
-# Every test runs offscreen so that no display is needed.
+# Every test runs offscreen so that no display is needed. SERIAL keeps the
+# suite's tests from running beside each other, for suites that start a server
+# on a fixed loopback port in each test process.
 function(fsc_add_test_folder name)
-  cmake_parse_arguments(ARG "WIDGETS" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;SERIAL" "" "LIBS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   if(NOT _sources)
@@ -31,8 +33,12 @@ function(fsc_add_test_folder name)
     TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     FSC_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     FSC_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(_lock)
+  if(ARG_SERIAL)
+    set(_lock RESOURCE_LOCK ${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FOLIOSCOPE_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-home;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
+    PROPERTIES ${_lock} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FOLIOSCOPE_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-home;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -107,12 +107,12 @@ bool QueryParamValue(const QStringList &arguments, const QString &name, int &typ
         const qsizetype equals = rest.indexOf(u'=');
         if (equals < 0 || rest.left(equals).compare(name, Qt::CaseInsensitive) != 0)
             continue;
-        const QString spec = rest.mid(equals + 1);
-        const qsizetype close = spec.indexOf(u']');
-        if (!spec.startsWith(u'[') || close < 5)
+        const QString typedValue = rest.mid(equals + 1);
+        const qsizetype close = typedValue.indexOf(u']');
+        if (!typedValue.startsWith(u'[') || close < 5)
             continue;
-        const int code = PromptTypeFromName(spec.mid(1, close - 1));
-        const QString valuePart = spec.mid(close + 1);
+        const int code = PromptTypeFromName(typedValue.mid(1, close - 1));
+        const QString valuePart = typedValue.mid(close + 1);
         if (code == 0 || valuePart.size() < 2 || !valuePart.startsWith(u'[') ||
             !valuePart.endsWith(u']'))
             continue;

@@ -635,12 +635,10 @@ void Canvas::RoundRect(int left, int top, int right, int bottom, int cornerW, in
     const qreal ry = DeviceLength(cornerH, false) / 2.0;
     QPainterPath path;
     path.addRoundedRect(QRectF(d.Left, d.Top, d.Width() - 1, d.Height() - 1), rx, ry);
-    QPainterPath fillPath;
-    fillPath.addRoundedRect(QRectF(d.Left, d.Top, d.Width() - 1, d.Height() - 1), rx, ry);
     const Ink brushInk = InkFor(m_state.brush.Color);
     if (brushInk.draw) {
         Painter().setCompositionMode(brushInk.mode);
-        FillDevicePath(fillPath, m_state.brush);
+        FillDevicePath(path, m_state.brush);
         m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     if (m_state.pen.Style == psClear)

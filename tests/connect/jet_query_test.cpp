@@ -3,6 +3,8 @@
 #include "jet_table_text.h"
 #include "model/trozedazi.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -171,7 +173,7 @@ TEST(JetQuery, MissingFoldersTablesAndFieldsGiveClearErrors)
     }
 }
 
-TEST(JetQuery, ReportsOpenFolderTablesThroughAConnectionString)
+TEST(JetQuery, ReportsOpenFolderTablesByFileFolderOrConnectionString)
 {
     struct Case
     {
@@ -179,6 +181,9 @@ TEST(JetQuery, ReportsOpenFolderTablesThroughAConnectionString)
         const char *dsName;
         QString expected;
     } cases[] = {
+        {DbaseFolder + "/customers.dbf", "customers",
+         "ID:3,NAME:1|1|" + QString::fromUtf8("Zoë Ärm") + "|3|Bob|4|"},
+        {TextFolder, "mixed.txt", "Code:1,Ratio:6|12|1|abc|2.5"},
         {"<CONSTR>" + JetString(DbaseFolder, "dBASE IV"), "customers",
          "ID:3,NAME:1|1|" + QString::fromUtf8("Zoë Ärm") + "|3|Bob|4|"},
         {"<CONSTR>" + DesktopFolderConnectionString(TextFolder, ".txt", ddUnknown),
@@ -205,6 +210,31 @@ TEST(JetQuery, ReportsOpenFolderTablesThroughAConnectionString)
             got += u'|' + ValueText(set.Fields(0).Value(), set.Fields(0).DataType()) + u'|' +
                    ValueText(set.Fields(1).Value(), set.Fields(1).DataType());
         EXPECT_EQ(got, c.expected) << c.dsName;
+    }
+}
+
+TEST(JetQuery, AccessFilesGoToTheAccessOdbcDriver)
+{
+    // No Access file can be written here; one that is not a database shows
+    // that the report reaches the driver (or is told which one is missing)
+    // instead of being refused for its format.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("shop.mdb");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray(4096, 'x'));
+    out.close();
+    TROZedazi report;
+    ConnectionHooks hooks;
+    TkzDBInfoList list;
+    report.SetDataSourceType(dstADO);
+    report.SetDBName(file);
+    report.SetDSName("customers");
+    try {
+        OpenReportRecordSet(report, hooks, list);
+        ADD_FAILURE() << "a file that is no database opened";
+    } catch (const ConnectError &e) {
+        EXPECT_FALSE(e.message().contains("No database engine")) << e.message().toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "connect/sql_connection.h"
 
+#include "connect/sqlite_declared_types.h"
 #include "data/sql_parser.h"
 
 #include <QAtomicInteger>
@@ -394,10 +395,13 @@ void SqlRecordSet::OpenData()
         throw RecordSetError(EngineMessage(query.lastError()));
 
     const QSqlRecord record = query.record();
+    auto dateColumns = SQLiteDateColumns(query);
+    dateColumns.resize(static_cast<size_t>(record.count()));
     std::vector<FieldDef> defs;
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField field = record.field(i);
-        const TFieldType type = FieldTypeOfMetaType(field.metaType().id());
+        const TFieldType type = dateColumns[static_cast<size_t>(i)].value_or(
+            FieldTypeOfMetaType(field.metaType().id()));
         const int size = type == ftString ? (field.length() > 0 ? field.length() : 255) : 0;
         defs.push_back({field.name(), type, size});
     }
@@ -406,8 +410,11 @@ void SqlRecordSet::OpenData()
     while (query.next()) {
         std::vector<QVariant> row;
         row.reserve(static_cast<size_t>(columns));
-        for (int i = 0; i < columns; ++i)
-            row.push_back(query.isNull(i) ? QVariant() : StoredValue(query.value(i)));
+        for (int i = 0; i < columns; ++i) {
+            const auto &dateType = dateColumns[static_cast<size_t>(i)];
+            QVariant value = query.isNull(i) ? QVariant() : StoredValue(query.value(i));
+            row.push_back(dateType ? SQLiteDateValue(value, *dateType) : value);
+        }
         AppendRow(std::move(row));
     }
     if (query.lastError().isValid()) {

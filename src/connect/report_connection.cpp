@@ -370,8 +370,9 @@ public:
         LookUp();
         if (m_matched >= 0 && IsConnected(m_list.Items(m_matched).Ref))
             return ReuseListed(m_list, m_rq, m_matched);
-        if (!m_rq.Connect)
-            return false;
+        // A connection the caller holds open is kept.
+        if (!m_rq.Connect || IsConnected(m_rq.Connection))
+            return IsConnected(m_rq.Connection);
         TakeEntry();
         BuildString();
         PutCredentials();
@@ -923,8 +924,8 @@ bool ConnectInterBase(ConnectRequest &request, TkzDBInfoList &list, const Connec
     }
     if (matched >= 0 && IsConnected(list.Items(matched).Ref))
         return ReuseListed(list, request, matched);
-    if (!request.Connect)
-        return false;
+    if (!request.Connect || IsConnected(request.Connection))
+        return IsConnected(request.Connection);
     if (matched >= 0) {
         const TkzDBInfo &e = list.Items(matched);
         if (request.UserName.isEmpty())

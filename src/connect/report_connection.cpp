@@ -370,8 +370,9 @@ public:
         LookUp();
         if (m_matched >= 0 && IsConnected(m_list.Items(m_matched).Ref))
             return ReuseListed(m_list, m_rq, m_matched);
-        if (!m_rq.Connect)
-            return false;
+        // A connection the caller holds open is kept.
+        if (!m_rq.Connect || IsConnected(m_rq.Connection))
+            return IsConnected(m_rq.Connection);
         TakeEntry();
         BuildString();
         PutCredentials();
@@ -532,6 +533,16 @@ private:
             m_settings.DatabaseName = QFileInfo(path).absoluteFilePath();
             m_settings.Kind = m_rq.Kind = kind;
             m_driver = QStringLiteral("Interbase");
+            return;
+        }
+        if (kind == ddACCESS) {
+            // The provider strings of Access files reach the Access ODBC
+            // driver that is installed here.
+            const bool ace = LowerExtension(path) == QLatin1String(".accdb");
+            m_string = (ace ? QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=")
+                            : QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")) +
+                       QFileInfo(path).absoluteFilePath() + u';';
+            m_driver = QStringLiteral("Microsoft Access");
             return;
         }
         static const QStringList accepted = {".xls",   ".xlsx", ".xlsb", ".xlsm", ".mdb",
@@ -913,8 +924,8 @@ bool ConnectInterBase(ConnectRequest &request, TkzDBInfoList &list, const Connec
     }
     if (matched >= 0 && IsConnected(list.Items(matched).Ref))
         return ReuseListed(list, request, matched);
-    if (!request.Connect)
-        return false;
+    if (!request.Connect || IsConnected(request.Connection))
+        return IsConnected(request.Connection);
     if (matched >= 0) {
         const TkzDBInfo &e = list.Items(matched);
         if (request.UserName.isEmpty())

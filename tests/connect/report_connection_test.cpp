@@ -516,6 +516,43 @@ TEST_F(Connecting, ListedConnectionsAreReusedAndReopenedWithTheRunPassword)
     }
 }
 
+TEST_F(Connecting, AskingFirstPromptsBeforeAnyAttemptAndListsAChangedUserApart)
+{
+    struct Case
+    {
+        QString dbName;
+        bool interBase;
+    } cases[] = {{"/db/x.fdb", true}, {SQLiteFile(), false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dbName.toStdString());
+        engine.tried.clear();
+        engine.accepted = {"native SYSDBA/masterkey", "native joe/pw2"};
+        TkzDBInfoList caseList;
+        auto connect = [&](const ConnectionHooks &with, bool askFirst) {
+            ConnectRequest request;
+            request.Name = c.dbName;
+            request.UserName = "SYSDBA";
+            request.Password = askFirst ? QString() : QStringLiteral("masterkey");
+            request.AskFirst = askFirst;
+            return c.interBase ? ConnectInterBase(request, caseList, with)
+                               : ConnectADO(request, caseList, with);
+        };
+        ASSERT_TRUE(connect(hooks, false));
+        caseList.ReleaseConnections();
+        ScriptedPrompts prompts;
+        prompts.logins = {{"joe", "pw2"}};
+        ConnectionHooks caseHooks;
+        caseHooks.OpenConnection = hooks.OpenConnection;
+        prompts.Install(caseHooks);
+        ASSERT_TRUE(connect(caseHooks, true));
+        EXPECT_EQ(engine.tried, QStringList({"native SYSDBA/masterkey", "native joe/pw2"}));
+        EXPECT_EQ(prompts.asked, QStringList{"login:  | " + c.dbName + " | SYSDBA"});
+        ASSERT_EQ(caseList.Count(), 2);
+        EXPECT_EQ(caseList.Items(0).UserID(), "SYSDBA");
+        EXPECT_EQ(caseList.Items(1).UserID(), "joe");
+    }
+}
+
 TEST_F(Connecting, SuccessfulConnectionsAreListedByRecency)
 {
     engine.accepted = {"DSN=A;", "DSN=B;", "DSN=C;"};

@@ -577,6 +577,16 @@ private:
             TakeLoginFromString();
             return;
         }
+        if (kind == ddACCESS) {
+            // The provider strings of Access files reach the Access ODBC
+            // driver that is installed here.
+            const bool ace = extension == QLatin1String(".accdb");
+            m_string = (ace ? QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=")
+                            : QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")) +
+                       QFileInfo(path).absoluteFilePath() + u';';
+            m_driver = QStringLiteral("Microsoft Access");
+            return;
+        }
         static const QStringList accepted = {".xls",   ".xlsx", ".xlsb", ".xlsm", ".mdb",
                                              ".accdb", ".udl",  ".dbc",  ".sdf",  ".gdb",
                                              ".ib",    ".fdb",  ".htm",  ".html"};

@@ -1,5 +1,6 @@
 #include "connect/report_connection.h"
 
+#include "connect/catalog.h"
 #include "connect/odbc_access.h"
 #include "data/sql_parser.h"
 #include "model/trozedazi.h"
@@ -371,6 +372,8 @@ bool ReuseListed(TkzDBInfoList &list, ConnectRequest &request, int index)
     request.NameType = entry.NameType;
     request.UserName = entry.UserID();
     request.ListIndex = index;
+    if (request.GivenString.isEmpty())
+        request.GivenString = entry.ConString();
     return true;
 }
 
@@ -1015,6 +1018,35 @@ TkzDBInfoList &ConnectionList()
     return list;
 }
 
+namespace {
+
+// Jet, ACE and the desktop drivers take no comments in a statement.
+bool KeepsNoComments(const ConnectRequest &request)
+{
+    static const TDBDrv kinds[] = {ddDBASE, ddPDOX, ddTXT, ddHTML, ddACCESS, ddLotus, ddExcel};
+    return Has(request.GivenString, QStringLiteral(".jet.")) ||
+           Has(request.GivenString, QStringLiteral(".ace.")) ||
+           std::find(std::begin(kinds), std::end(kinds), request.Kind) != std::end(kinds);
+}
+
+// A table named as a file of the database folder goes by its bare name when
+// the catalog does not know the file name.
+QString TableCommand(const TROZedazi &report, SqlConnection &connection)
+{
+    const QString table = report.DSName().trimmed();
+    const qsizetype dot = table.lastIndexOf(u'.');
+    if (dot < 1)
+        return table;
+    const QString folder =
+        LocalPath(SplitNamePrefix(report.DBName().trimmed(), PrefixEngine::ADO).Name);
+    if (!QFileInfo(folder).isDir() || !QFileInfo::exists(folder + u'/' + LocalPath(table)) ||
+        TableExists(connection, table))
+        return table;
+    return table.left(dot);
+}
+
+} // namespace
+
 bool OpenReportRecordSet(TROZedazi &report, ConnectionHooks &hooks, TkzDBInfoList &list)
 {
     TKZDataSourceType type = report.DataSourceType();
@@ -1043,9 +1075,11 @@ bool OpenReportRecordSet(TROZedazi &report, ConnectionHooks &hooks, TkzDBInfoLis
     auto set = std::make_shared<SqlRecordSet>(request.Connection, engine);
     if (!sql && type != dstInterbase) {
         set->SetCommandType(CommandType::Table);
-        set->SetSQL(report.DSName().trimmed());
+        set->SetSQL(TableCommand(report, *request.Connection));
     } else {
         QString text = sql ? report.DSName() : QStringLiteral("select * from ") + report.DSName();
+        if (type == dstADO && KeepsNoComments(request) && text.contains(QLatin1String("/*")))
+            text = StripComments(text, request.Kind);
         text = ExpandQueryMacros(text, hooks.Arguments, hooks.Query);
         set->SetCommandType(CommandType::Text);
         set->SetSQL(text);

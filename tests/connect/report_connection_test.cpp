@@ -6,6 +6,7 @@
 #include "model/trozedazi.h"
 #include "support/sql_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -603,6 +604,44 @@ TEST_F(Connecting, DataLinkFilesGiveTheirConnectionString)
         EXPECT_EQ(caseList.Items(0).ConString(), "Provider=P;User ID=ann;Data Source=h");
         EXPECT_EQ(caseList.Items(0).UserID(), "ann");
         EXPECT_EQ(caseList.Items(0).TempPassword, "pw");
+    }
+}
+
+TEST_F(Connecting, StatementsAndTableNamesSuitTheEngine)
+{
+    const QString folder = dir.filePath("tables");
+    QDir().mkpath(folder);
+    QFile(folder + "/orders.csv").open(QIODevice::WriteOnly);
+    const QString jet = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/x.mdb;";
+    const QString pg = "Provider=PostgreSQL OLE DB Provider;Data Source=h;";
+    engine.accepted = {
+        jet, pg, "Driver={Microsoft dBase Driver (*.dbf)};DriverID=277;DefaultDir=" + folder + ";",
+        "Driver={Microsoft Text Driver (*.txt; *.csv)};DefaultDir=" + folder +
+            ";Extensions=asc,csv,tab,txt;"};
+    const QString commented = "select a /* note */ from t";
+    const QString stripped = "select a  from t";
+    struct Case
+    {
+        TKZDataSourceType type;
+        QString dbName, dsName, command;
+    } cases[] = {
+        {dstADO, "<CONSTR>" + jet, commented, stripped},
+        {dstBDE, "<CONSTR>" + jet, commented, stripped},
+        {dstODBC, "<CONSTR>" + jet, commented, commented},
+        {dstADO, "<CONSTR>" + pg, commented, commented},
+        {dstADO, folder + "/x.dbf", commented, stripped},
+        // the catalog knows no "orders.csv", the folder has the file
+        {dstADO, folder, "orders.csv", "orders"},
+        {dstADO, "<FOLDER>" + folder, "orders.csv", "orders"},
+        {dstADO, folder, "missing.csv", "missing.csv"},
+    };
+    for (const Case &c : cases) {
+        TROZedazi report;
+        report.SetDataSourceType(c.type);
+        report.SetDBName(c.dbName);
+        report.SetDSName(c.dsName);
+        ASSERT_TRUE(OpenReportRecordSet(report, hooks, list)) << c.dbName.toStdString();
+        EXPECT_EQ(report.Dataset->SQL(), c.command) << c.dbName.toStdString() << " " << c.type;
     }
 }
 

@@ -17,7 +17,14 @@ namespace {
 
 const QString Script = QStringLiteral(TEST_DATA_DIR "/db/orders_portable.sql");
 const QString ServerScript = QStringLiteral(FSC_SOURCE_DIR "/tests/connect/pg_server.sh");
-constexpr int PgPort = 55433;
+// Several checkouts may test on one machine: each can pick its own port.
+int PgPortFromEnvironment()
+{
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue("FSC_TEST_PG_PORT", &ok);
+    return ok && port > 0 && port < 65536 ? port : 55433;
+}
+const int PgPort = PgPortFromEnvironment();
 
 int RunScript(const QStringList &arguments)
 {

@@ -25,35 +25,6 @@ const QRegularExpression &PasswordValue()
     return re;
 }
 
-// Each password key's value (upper-cased key to value), first occurrence.
-QHash<QString, QString> PasswordValues(const QString &text)
-{
-    QHash<QString, QString> values;
-    for (auto it = PasswordValue().globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString key = m.captured(2).toUpper();
-        if (!values.contains(key))
-            values.insert(key, m.captured(3));
-    }
-    return values;
-}
-
-// Puts back the original value wherever the user left a key's mask as it was.
-QString RestoreMaskedPasswords(const QString &edited, const QHash<QString, QString> &originals)
-{
-    QString result;
-    qsizetype from = 0;
-    for (auto it = PasswordValue().globalMatch(edited); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString key = m.captured(2).toUpper();
-        result += edited.mid(from, m.capturedStart(3) - from);
-        result += m.captured(3) == PasswordMask && originals.contains(key) ? originals.value(key)
-                                                                           : m.captured(3);
-        from = m.capturedEnd(3);
-    }
-    return result + edited.mid(from);
-}
-
 QString TextOr(int Id, const QString &fallback)
 {
     const QString text = UIString(Id);
@@ -87,22 +58,18 @@ bool AskConnectionString(const QString &error, QString &connectionString, QWidge
     const QString title = UIString(20008);
     dialog.setWindowTitle(error.isEmpty() ? title : UIString(31));
     dialog.Label1->setText(title + QLatin1Char(':'));
-    const QHash<QString, QString> secrets = PasswordValues(connectionString);
     if (!error.isEmpty()) {
-        QString shown = WithoutPasswords(error);
-        for (const QString &secret : secrets)
-            shown = WithoutPasswords(shown, secret);
-        dialog.Label2->setText(shown);
+        dialog.Label2->setText(WithoutPasswords(error));
         dialog.Label2->setWordWrap(true);
         dialog.Label2->setStyleSheet(QStringLiteral("color: maroon"));
         dialog.Label2->show();
     }
-    dialog.Edit1->setText(WithoutPasswords(connectionString));
+    dialog.Edit1->setText(connectionString);
     // Twice the usual width, so that a whole string is seen at once.
     dialog.Edit1->setMinimumWidth(2 * dialog.sizeHint().width());
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    connectionString = RestoreMaskedPasswords(dialog.Edit1->text(), secrets);
+    connectionString = dialog.Edit1->text();
     return true;
 }
 

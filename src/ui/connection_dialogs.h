@@ -14,9 +14,9 @@ inline const QString PasswordMask = QStringLiteral("*****");
 QString WithoutPasswords(const QString &text, const QString &password = QString());
 
 // The connection string prompt: the value dialog, twice as wide, without its
-// key filter, with the error (when there is one) in maroon above. Password
-// values are shown masked and kept when the mask is left as it is. False
-// when cancelled.
+// key filter, with the error (when there is one, password values masked) in
+// maroon above. The connection step hands over the string without its
+// password keys. False when cancelled.
 bool AskConnectionString(const QString &error, QString &connectionString,
                          QWidget *parent = nullptr);
 

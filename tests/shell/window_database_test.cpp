@@ -304,7 +304,7 @@ TEST_F(WindowDatabase, AFailedConnectionAsksForALoginAndUsesItsAnswer)
     const int entry = list.Find(dbtADO, "LateSales", "reader");
     ASSERT_GE(entry, 0) << "the connection is listed under the user name typed";
     EXPECT_EQ(list.Items(entry).TempPassword, "Secret-42");
-    EXPECT_FALSE(list.Items(entry).ConString.contains("Secret-42"));
+    EXPECT_FALSE(list.Items(entry).ConString().contains("Secret-42"));
     window->CloseReport(true);
 
     // Each retry shows the name typed last and an empty password; Cancel stops.

@@ -7,6 +7,7 @@
 #include "support/sql_fixture.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -550,6 +551,58 @@ TEST_F(Connecting, AskingFirstPromptsBeforeAnyAttemptAndListsAChangedUserApart)
         ASSERT_EQ(caseList.Count(), 2);
         EXPECT_EQ(caseList.Items(0).UserID(), "SYSDBA");
         EXPECT_EQ(caseList.Items(1).UserID(), "joe");
+    }
+}
+
+TEST_F(Connecting, DataLinkFilesGiveTheirConnectionString)
+{
+    const QString held = "Provider=P;User ID=ann;Password=pw;Data Source=h";
+    auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString lines =
+        "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" + held + "\r\n";
+    QStringEncoder toUtf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray utf16 = toUtf16(lines);
+    const QString windowsMade = write("windows.udl", utf16);
+    const QString plain = write("plain.udl", lines.toUtf8());
+    const QString empty = write("empty.udl", "[other]\nProvider=P;\n");
+    struct Case
+    {
+        QString dbName;
+        QString thrown;
+    } cases[] = {
+        {windowsMade, ""},
+        {plain, ""},
+        {"<CONSTR>File Name=" + windowsMade + ";", ""},
+        {empty, "The data link file holds no connection string: " + empty},
+        {"<CONSTR>File Name=" + dir.filePath("missing.udl") + ";",
+         "The data link file cannot be read: " + dir.filePath("missing.udl")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dbName.toStdString());
+        engine.tried.clear();
+        engine.accepted = {held};
+        TkzDBInfoList caseList;
+        ConnectRequest request;
+        request.Name = c.dbName;
+        QString thrown;
+        try {
+            EXPECT_TRUE(ConnectADO(request, caseList, hooks));
+        } catch (const ConnectError &e) {
+            thrown = e.message();
+        }
+        EXPECT_EQ(thrown, c.thrown);
+        if (!c.thrown.isEmpty())
+            continue;
+        EXPECT_EQ(engine.tried, QStringList{held});
+        ASSERT_EQ(caseList.Count(), 1);
+        EXPECT_EQ(caseList.Items(0).ConString(), "Provider=P;User ID=ann;Data Source=h");
+        EXPECT_EQ(caseList.Items(0).UserID(), "ann");
+        EXPECT_EQ(caseList.Items(0).TempPassword, "pw");
     }
 }
 

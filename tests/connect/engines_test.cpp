@@ -219,7 +219,8 @@ TEST_F(Engines, FormatsWithoutAnEngineNameTheirFormat)
         QString dbName, message;
     } cases[] = {
         {"<CONSTR>Provider=OraOLEDB.Oracle;Data Source=orcl;", "Oracle"},
-        {"<CONSTR>Provider=MySQLProv;Data Source=h;", "MySQL"},
+        {"<CONSTR>Provider=MSDASQL;Driver={Microsoft Excel Driver (*.xls)};DBQ=/data/x.xls;",
+         "Microsoft Excel"},
     };
     for (const Case &c : cases) {
         report.SetDBName(c.dbName);

@@ -2,9 +2,39 @@
 
 #include "platform/codepage.h"
 
-TextDocumentWriter::TextDocumentWriter(QChar textSeparator, const QString &lineSeparator)
-    : m_separator(textSeparator), m_lineSeparator(lineSeparator)
+namespace {
+QString AsciiSample()
 {
+    QString sample;
+    for (char16_t c = 0; c < 0x80; ++c)
+        sample += QChar(c);
+    return sample;
+}
+
+bool IsAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+TextDocumentWriter::TextDocumentWriter(QChar textSeparator, const QString &lineSeparator)
+    : m_separator(textSeparator), m_lineSeparator(lineSeparator), m_codePage(SystemCodePage())
+{
+    const QString sample = AsciiSample();
+    m_asciiAsIs = EncodeCodePage(sample, m_codePage) == sample.toLatin1();
+}
+
+// Making a converter costs more than writing a whole entry, so the usual
+// ASCII text of an ASCII-compatible code page is copied as it is.
+QByteArray TextDocumentWriter::Encoded(const QString &piece) const
+{
+    if (m_asciiAsIs && IsAscii(piece))
+        return piece.toLatin1();
+    return EncodeCodePage(piece, m_codePage);
 }
 
 void TextDocumentWriter::StartDocument(QByteArray &)
@@ -14,7 +44,7 @@ void TextDocumentWriter::StartDocument(QByteArray &)
 void TextDocumentWriter::PageBreak(QByteArray &out)
 {
     ++m_rows;
-    out += EncodeAnsi(m_lineSeparator);
+    out += Encoded(m_lineSeparator);
 }
 
 void TextDocumentWriter::StartPage(QByteArray &)
@@ -36,11 +66,11 @@ void TextDocumentWriter::Entry(const ExportEntry &entry, QByteArray &out)
         piece += entry.Checked ? QLatin1Char('T') : QLatin1Char('F');
     else
         piece += entry.Text;
-    out += EncodeAnsi(piece);
+    out += Encoded(piece);
 }
 
 void TextDocumentWriter::FinishDocument(QByteArray &out)
 {
     if (m_rows > 0)
-        out += EncodeAnsi(m_lineSeparator);
+        out += Encoded(m_lineSeparator);
 }

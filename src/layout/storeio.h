@@ -87,6 +87,10 @@ public:
     int64_t Pos() const;
     // Moves within the device; a position outside [0, Size()] is a broken file.
     void Seek(int64_t pos);
+    // Reads [start, end) of the device into memory at once and serves reads
+    // there from then on, so that a page's many small fields cost no device
+    // call each. A seek outside the span goes back to the device.
+    void LoadSpan(int64_t start, int64_t end);
     int64_t Size() const { return m_size; }
     int64_t Remaining() const { return m_limit - Pos(); }
     // Reads stop at limit from now on (the end of a page record); never beyond the device.
@@ -100,11 +104,15 @@ public:
 private:
     void Need(int64_t count) const;
     void ReadRaw(char *data, int64_t count);
+    void LeaveSpan();
 
     QIODevice &m_device;
     StoreVariant m_variant;
     int64_t m_size;
     int64_t m_limit;
+    QByteArray m_span;
+    int64_t m_spanStart = 0;
+    int64_t m_spanPos = -1; // -1 while reading from the device
 };
 
 [[noreturn]] void ThrowInvalidFileStructure();

@@ -96,7 +96,7 @@ void PageStore::Flush()
 void PageStore::FlushIfLarge()
 {
     constexpr qsizetype LargePending = 1 << 20;
-    if (m_pending.Bytes.size() > LargePending)
+    if (static_cast<qsizetype>(m_pending.Bytes.size()) > LargePending)
         m_pending.HandTo(*m_device);
 }
 

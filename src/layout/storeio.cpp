@@ -35,12 +35,13 @@ namespace {
 
 void PendingWrites::HandTo(QIODevice &device)
 {
-    if (Bytes.isEmpty())
+    if (Bytes.empty())
         return;
-    if (!device.seek(Base) || device.write(Bytes) != Bytes.size())
+    const auto size = static_cast<qint64>(Bytes.size());
+    if (!device.seek(Base) || device.write(Bytes.data(), size) != size)
         ThrowWriteError(device);
     Base = End();
-    Bytes.resize(0); // keeps the capacity for the next page
+    Bytes.clear(); // keeps the capacity for the next page
 }
 
 void StoreWriter::WriteBytes(const char *data, int64_t size)
@@ -48,11 +49,7 @@ void StoreWriter::WriteBytes(const char *data, int64_t size)
     if (size <= 0)
         return;
     if (m_pending) {
-        // resize grows the capacity geometrically and is far cheaper than append's general insert.
-        QByteArray &bytes = m_pending->Bytes;
-        const qsizetype at = bytes.size();
-        bytes.resize(at + size);
-        std::memcpy(bytes.data() + at, data, size);
+        m_pending->Bytes.insert(m_pending->Bytes.end(), data, data + size);
         return;
     }
     if (m_device.write(data, size) != size)
@@ -120,7 +117,7 @@ void StoreWriter::WriteAt(int64_t pos, const char *data, int64_t size)
 void StoreWriter::ReadBack(int64_t pos, char *data, int64_t size)
 {
     if (m_pending && pos >= m_pending->Base && pos + size <= m_pending->End()) {
-        std::memcpy(data, m_pending->Bytes.constData() + (pos - m_pending->Base), size);
+        std::memcpy(data, m_pending->Bytes.data() + (pos - m_pending->Base), size);
         return;
     }
     if (m_pending)
@@ -199,6 +196,7 @@ void StoreReader::LoadSpan(int64_t start, int64_t end)
         ThrowInvalidFileStructure();
     m_span = std::move(bytes);
     m_spanStart = start;
+    m_spanEnd = end;
     m_spanPos = start;
 }
 
@@ -213,7 +211,7 @@ void StoreReader::LeaveSpan()
         ThrowInvalidFileStructure();
 }
 
-int32_t StoreReader::ReadInt32()
+int32_t StoreReader::ReadInt32FromDevice()
 {
     char buf[4];
     ReadRaw(buf, 4);

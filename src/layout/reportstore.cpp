@@ -6,6 +6,9 @@
 #include "platform/device_metrics.h"
 
 #include <optional>
+#include <typeindex>
+#include <utility>
+#include <vector>
 
 namespace {
 RecordReadContext *g_currentRead = nullptr;
@@ -39,21 +42,47 @@ PageStore &RequireStore(TROZedazi &report)
     return *store;
 }
 
+namespace {
+constexpr int32_t BandFamily = -1;
+
+int32_t FamilyOf(const TKZPrintable &object)
+{
+    if (dynamic_cast<const TKZBand *>(&object))
+        return BandFamily;
+    if (dynamic_cast<const TKZLabel *>(&object))
+        return RecordKind::Text;
+    if (dynamic_cast<const TKZImage *>(&object))
+        return RecordKind::Picture;
+    if (dynamic_cast<const TKZShape *>(&object))
+        return RecordKind::Shape;
+    if (dynamic_cast<const TKZCheckbox *>(&object))
+        return RecordKind::CheckBox;
+    return RecordKind::Plain;
+}
+
+// The family follows from the class alone, and a report has a handful of
+// classes against a record per object: remember it per class.
+int32_t CachedFamilyOf(const TKZPrintable &object)
+{
+    thread_local std::vector<std::pair<std::type_index, int32_t>> known;
+    const std::type_index type(typeid(object));
+    for (const auto &[knownType, family] : known) {
+        if (knownType == type)
+            return family;
+    }
+    const int32_t family = FamilyOf(object);
+    known.emplace_back(type, family);
+    return family;
+}
+} // namespace
+
 int32_t RecordKindOf(const TKZPrintable &object)
 {
-    if (const auto *band = dynamic_cast<const TKZBand *>(&object))
-        return band->BandIndex();
-    int32_t kind = RecordKind::Plain;
-    if (dynamic_cast<const TKZLabel *>(&object))
-        kind = RecordKind::Text;
-    else if (dynamic_cast<const TKZImage *>(&object))
-        kind = RecordKind::Picture;
-    else if (dynamic_cast<const TKZShape *>(&object))
-        kind = RecordKind::Shape;
-    else if (dynamic_cast<const TKZCheckbox *>(&object))
-        kind = RecordKind::CheckBox;
+    const int32_t kind = CachedFamilyOf(object);
+    if (kind == BandFamily)
+        return static_cast<const TKZBand &>(object).BandIndex();
     if (kind != RecordKind::Plain && object.IsPageLevel())
-        kind += RecordKind::PageLevelOffset;
+        return kind + RecordKind::PageLevelOffset;
     return kind;
 }
 

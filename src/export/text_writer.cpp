@@ -19,6 +19,15 @@ bool IsAscii(const QString &text)
     }
     return true;
 }
+
+void AppendAscii(const QString &text, QByteArray &out)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char *to = out.data() + at;
+    for (const QChar c : text)
+        *to++ = static_cast<char>(c.unicode());
+}
 } // namespace
 
 TextDocumentWriter::TextDocumentWriter(QChar textSeparator, const QString &lineSeparator)
@@ -26,6 +35,7 @@ TextDocumentWriter::TextDocumentWriter(QChar textSeparator, const QString &lineS
 {
     const QString sample = AsciiSample();
     m_asciiAsIs = EncodeCodePage(sample, m_codePage) == sample.toLatin1();
+    m_asciiSeparators = m_separator.unicode() < 0x80 && IsAscii(m_lineSeparator);
 }
 
 // Making a converter costs more than writing a whole entry, so the usual
@@ -54,6 +64,10 @@ void TextDocumentWriter::StartPage(QByteArray &)
 
 void TextDocumentWriter::Entry(const ExportEntry &entry, QByteArray &out)
 {
+    if (m_asciiAsIs && m_asciiSeparators && (entry.IsCheckBox || IsAscii(entry.Text))) {
+        AppendPlainEntry(entry, out);
+        return;
+    }
     QString piece;
     if (entry.RowChange) {
         piece = m_lineSeparator;
@@ -67,6 +81,22 @@ void TextDocumentWriter::Entry(const ExportEntry &entry, QByteArray &out)
     else
         piece += entry.Text;
     out += Encoded(piece);
+}
+
+// The same bytes as encoding the piece, without building it.
+void TextDocumentWriter::AppendPlainEntry(const ExportEntry &entry, QByteArray &out)
+{
+    if (entry.RowChange) {
+        AppendAscii(m_lineSeparator, out);
+        m_column = 0;
+        ++m_rows;
+    }
+    for (; m_column < entry.Column; ++m_column)
+        out += static_cast<char>(m_separator.unicode());
+    if (entry.IsCheckBox)
+        out += entry.Checked ? 'T' : 'F';
+    else
+        AppendAscii(entry.Text, out);
 }
 
 void TextDocumentWriter::FinishDocument(QByteArray &out)

@@ -17,6 +17,7 @@ public:
 
 private:
     QByteArray Encoded(const QString &piece) const;
+    void AppendPlainEntry(const ExportEntry &entry, QByteArray &out);
 
     QChar m_separator;
     QString m_lineSeparator;
@@ -25,4 +26,5 @@ private:
     QString m_codePage;
     // Whether the code page writes ASCII as ASCII, so that plain pieces need no converter.
     bool m_asciiAsIs = false;
+    bool m_asciiSeparators = false;
 };

@@ -86,6 +86,8 @@ TEST(TextWriter, WritesRowsColumnsAndPageBreaks)
     for (const Case &c : cases)
         EXPECT_EQ(Write(c.Pages), c.Expected) << c.Name;
     EXPECT_EQ(Write({{Text("a", 0), Text("b", 1, true)}}, ';', "\n"), "a\n;b\n");
+    EXPECT_EQ(Write({{Text("a", 0), Text("b", 1)}}, QChar(0xA7)), QByteArray("a\xA7"
+                                                                             "b"));
 }
 
 TEST(TextWriter, CharactersOutsideTheCodePageFollowItsConversion)

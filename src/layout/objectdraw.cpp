@@ -8,9 +8,6 @@
 #include "model/trozedazi.h"
 #include "platform/canvas.h"
 #include "platform/device_metrics.h"
-#include "platform/fieldtypes.h"
-
-#include <optional>
 
 namespace {
 bool IsReadingState(TKZObjectState s)
@@ -158,19 +155,6 @@ void AssignText(TKZLabel &label, const TextPart &part)
     label.SetForegroundColor(ColorStringOf(part.ForegroundColor));
 }
 
-// A Boolean field of a report that draws Booleans as boxes: ticked or not.
-std::optional<bool> BooleanBox(TKZLabel &label, const QString &value)
-{
-    const auto *field = dynamic_cast<TKZDBText *>(&label);
-    if (!field || !label.OwnReport() || !label.OwnReport()->DrawBool() ||
-        field->DataType() != ftBoolean)
-        return std::nullopt;
-    if (value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (value.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return false;
-    return std::nullopt;
-}
 } // namespace
 
 void TKZPrintable::Draw(Canvas *canvas, TRect &OutRect, bool &AVisible)
@@ -226,12 +210,8 @@ void TKZLabel::DrawForeGround(Canvas *canvas, TRect &OutRect)
         return;
     }
     if (IsPaintingFromProperties(state) && canvas) {
-        const QString value = state == osDesign ? Text() : Value();
-        if (const auto box = BooleanBox(*this, value)) {
-            PaintCheckBox(*canvas, {false, *box, NoColorValue}, OutRect);
-            return;
-        }
-        const TextPart part = TextOf(*this, value);
+        // A Boolean field shown as a box still paints its text, as its page record does.
+        const TextPart part = TextOf(*this, state == osDesign ? Text() : Value());
         PaintText(*canvas, part, OutRect, ScreenPixelsPerInchX());
     }
 }

@@ -9,6 +9,8 @@
 #include "model/trozedazi.h"
 #include "platform/canvas.h"
 #include "platform/errors.h"
+#include "platform/fieldtypes.h"
+#include "platform/memory_recordset.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -359,6 +361,63 @@ TEST_F(ReportPagesTest, ObjectBitmapsPaintFromTheObjectsOwnProperties)
     ASSERT_EQ(tick.size(), QSize(17, 17));
     EXPECT_FALSE(Ink(tick, tick.rect()).isNull());
     EXPECT_EQ(label->ObjectState(), osInactive);
+}
+
+// A Boolean field of a report that draws Booleans as boxes is still a text
+// object: its page record holds the field's text, and it paints that text
+// from its properties exactly as the stored page shows it.
+TEST_F(ReportPagesTest, BooleanFieldsAreStoredAndPaintedAsTheirText)
+{
+    auto data = std::make_shared<MemoryRecordSet>();
+    data->SetFieldDefs({{QStringLiteral("Paid"), ftBoolean, 1}});
+    data->AppendRow({true});
+    data->AppendRow({false});
+    data->Open();
+    report.SetDataSourceType(dstODBC);
+    report.Dataset = data;
+    report.SetDrawBool(true);
+    auto *field = CreatePrintable<TKZDBText>(report.DataBand());
+    field->SetText(QStringLiteral("Paid"));
+    const TRect rect(60, 100, 200, 130);
+    for (const QString &expected : {QStringLiteral("True"), QStringLiteral("False")}) {
+        SCOPED_TRACE(expected.toStdString());
+        if (expected == QStringLiteral("True"))
+            data->First();
+        else
+            data->Next();
+        report.Store = PageStore::Create(StorePath());
+        PageStore &store = RequireStore(report);
+        report.HeaderToStream(store.Stream());
+        store.BeginPage(1);
+        WriteObjectRecord(report, *field, rect);
+        store.WriteTail();
+        report.PageW = 794;
+        report.PageH = 1123;
+
+        std::vector<int32_t> kinds;
+        QString stored;
+        ForEachStoredObject(report, 1, [&](int32_t kind, TKZPrintable &o, const TRect &, bool) {
+            kinds.push_back(kind);
+            if (auto *l = dynamic_cast<TKZLabel *>(&o))
+                stored = l->Text();
+        });
+        EXPECT_EQ(kinds, std::vector<int32_t>{RecordKind::Text});
+        EXPECT_EQ(stored, expected);
+
+        const QImage page = DrawPage(report, 1);
+        const QImage storedText = page.copy(rect.Left, rect.Top, rect.Width(), rect.Height());
+        ASSERT_FALSE(Ink(storedText, storedText.rect()).isNull());
+        field->SetLeftPix(rect.Left);
+        field->SetTopPix(rect.Top);
+        field->SetWidthPix(rect.Width());
+        field->SetHeightPix(rect.Height());
+        QImage painted;
+        field->GetBitmap(true, painted);
+        EXPECT_TRUE(painted.convertToFormat(QImage::Format_RGB32) ==
+                    storedText.convertToFormat(QImage::Format_RGB32))
+            << "painted from its properties unlike its stored page";
+        report.Store.reset();
+    }
 }
 
 // The fuzzer's seed, written byte by byte by its script, opens like any static report.

@@ -362,3 +362,34 @@ QString ConnectionProviderText(const QString &connectionString)
         driver = driver.mid(1, driver.size() - 2);
     return driver;
 }
+
+QString ConnectionExtendedProperties(const QString &connectionString)
+{
+    const QString key = QStringLiteral("Extended Properties=");
+    const qsizetype at = KeyPosition(connectionString, key);
+    if (at < 0)
+        return QString();
+    const qsizetype from = at + key.size();
+    if (from < connectionString.size() &&
+        (connectionString[from] == u'"' || connectionString[from] == u'\'')) {
+        const qsizetype close = connectionString.indexOf(connectionString[from], from + 1);
+        return connectionString.mid(from + 1, close < 0 ? -1 : close - from - 1);
+    }
+    const qsizetype end = connectionString.indexOf(u';', from);
+    return connectionString.mid(from, end < 0 ? -1 : end - from);
+}
+
+QString JetIsamFormat(const QString &connectionString)
+{
+    const QString extended = ConnectionExtendedProperties(connectionString);
+    if (!extended.isEmpty()) {
+        const QString first = extended.section(u';', 0, 0).trimmed();
+        return first.contains(u'=') ? QString() : first;
+    }
+    for (const QString &part : connectionString.split(u';')) {
+        const QString trimmed = part.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.contains(u'=') && !trimmed.contains(u'"'))
+            return trimmed;
+    }
+    return QString();
+}

@@ -105,3 +105,10 @@ QString DesktopFolderConnectionString(const QString &folder, const QString &hint
 
 // The provider text, the Driver= value, or the string itself when it holds no "=".
 QString ConnectionProviderText(const QString &connectionString);
+
+// The value of "Extended Properties", without its enclosing quotes.
+QString ConnectionExtendedProperties(const QString &connectionString);
+// The ISAM format a Jet or ACE string names ("Text", "dBase IV", "Excel 8.0"):
+// the first part of its Extended Properties, else a part without "=" as the
+// strings built for folders carry it; empty when it names none.
+QString JetIsamFormat(const QString &connectionString);

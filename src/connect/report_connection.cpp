@@ -1,11 +1,14 @@
 #include "connect/report_connection.h"
 
+#include "connect/odbc_access.h"
 #include "data/sql_parser.h"
 #include "model/trozedazi.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -14,157 +17,770 @@ bool Same(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-struct Resolved
+bool Has(const QString &text, const QString &part)
 {
-    QString Name;
-    QString ConString; // empty for a native connection
-    SqlSettings Settings;
-    TDBInfoNameType NameType = dntUnknown;
-    TDBDrv Kind = ddUnknown;
-};
-
-SqlSettings SQLiteSettings(const QString &file)
-{
-    SqlSettings s;
-    s.Driver = QStringLiteral("QSQLITE");
-    s.DatabaseName = file;
-    s.Kind = ddSQLite;
-    return s;
+    return text.contains(part, Qt::CaseInsensitive);
 }
 
-// What an ADO name resolves to on this system.
-Resolved ResolveAdoName(const QString &dbName, const QString &userName, const QString &password)
+bool IsConnected(const std::shared_ptr<SqlConnection> &connection)
 {
-    const PrefixedName prefixed = SplitNamePrefix(dbName.trimmed(), PrefixEngine::ADO);
-    Resolved r;
-    r.Name = prefixed.Name;
-    r.NameType = prefixed.NameType;
-    QString file = r.Name;
-    file.replace(u'\\', u'/');
-    if (r.NameType == dntConString) {
-        r.ConString = r.Name;
-    } else if ((r.NameType == dntUnknown || r.NameType == dntFile) && QFileInfo(file).isFile() &&
-               IsSQLiteFile(file)) {
-        r.NameType = dntFile;
-        r.Settings = SQLiteSettings(QFileInfo(file).absoluteFilePath());
-        r.Kind = ddSQLite;
-        return r;
-    } else if (r.NameType == dntFile || QFileInfo(file).isFile()) {
-        r.NameType = dntFile;
-        const TDBDrv kind = FileKindFromExtension(file);
-        if (kind == ddFB || kind == ddIB) {
-            r.Settings.Driver = QStringLiteral("QIBASE");
-            r.Settings.DatabaseName = QFileInfo(file).absoluteFilePath();
-            r.Settings.Kind = kind;
-            r.Kind = kind;
-            r.Settings.UserName = userName;
-            r.Settings.Password = password;
-            return r;
+    return connection && connection->Connected();
+}
+
+// Template names written on Windows use "\".
+QString LocalPath(const QString &name)
+{
+    return QString(name).replace(u'\\', u'/');
+}
+
+QString LowerExtension(const QString &name)
+{
+    const QString path = LocalPath(name);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot > slash ? path.mid(dot).toLower() : QString();
+}
+
+QString FirstKeyValue(const QString &text, const char *key, const char *otherKey)
+{
+    const QString value = ConnectionKeyValue(text, QString::fromLatin1(key));
+    return value.isEmpty() ? ConnectionKeyValue(text, QString::fromLatin1(otherKey)) : value;
+}
+
+// A value is read up to its ";": a string's last value needs one too.
+QString Terminated(const QString &text)
+{
+    return text.isEmpty() || text.endsWith(u';') || text.endsWith(u'"') ? text : text + u';';
+}
+
+QString WithoutEnclosingQuotes(const QString &value)
+{
+    if (value.size() >= 2 && (value.front() == u'\'' || value.front() == u'"') &&
+        value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+// Reversible and its own inverse: keeps a saved password from plain sight
+// in memory, nothing more.
+QString Scrambled(const QString &text)
+{
+    QString out = text;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto key = static_cast<char16_t>((size * 7 + i * 13 + 5) & 0x1F);
+        out[i] = QChar(static_cast<char16_t>(text[i].unicode() ^ key));
+    }
+    return out;
+}
+
+// The connection string without any password key and its value.
+QString WithoutPasswordKeys(QString text)
+{
+    for (const char *key : {"Jet OLEDB:Database Password", "PASSWORD", "PWD"})
+        while (RemoveConnectionKey(QString::fromLatin1(key), text)) {
         }
-        if (kind == ddUnknown)
-            throw ConnectError(ConnText::FormatNotFound);
-        throw ConnectError(QStringLiteral("No database engine on this system reads the format: ") +
-                           DriverKindName(kind));
-    } else if (r.NameType == dntFolder || QFileInfo(file).isDir()) {
-        throw ConnectError(ConnText::FormatNotFound);
-    } else {
-        r.NameType = dntAlias;
-        r.ConString = QStringLiteral("DSN=") + r.Name + u';';
-    }
-    if (!userName.isEmpty() || !password.isEmpty())
-        r.ConString = SetConnectionCredentials(r.ConString, userName, password, true, true);
-    r.Settings = SettingsFromConnectionString(r.ConString);
-    r.Kind = r.Settings.Kind;
-    return r;
+    return text;
 }
 
-// Tries the connection, then the other password key spelling, then the
-// login prompt until it connects or the user cancels.
-bool ConnectWithLogin(SqlConnection &connection, Resolved &r, QString &userName, QString &password,
-                      ConnectionHooks &hooks)
+// Engines and drivers may echo the connection string in their messages; the
+// prompts and errors of the connection step never show a password.
+QString WithoutPasswords(const QString &message)
 {
-    QString error;
-    try {
-        connection.Connect();
-        return true;
-    } catch (const ConnectError &e) {
-        error = e.message();
-    }
-    for (;;) {
-        if (!hooks.LoginPrompt)
-            throw ConnectError(error);
-        if (!hooks.LoginPrompt(error, r.Name, userName, password))
-            return false;
-        connection.SetCredentials(userName, password);
-        try {
-            connection.Connect();
+    static const QRegularExpression passwordValue(
+        QStringLiteral(R"(\b(password|pwd)(\s*=\s*)[^;"]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return QString(message).replace(passwordValue, QStringLiteral("\\1\\2***"));
+}
+
+// A string whose first part holds no "=" names a data source, as ADO reads it.
+QString AsAdoString(const QString &connectionString)
+{
+    if (connectionString.isEmpty() || connectionString.section(u';', 0, 0).contains(u'='))
+        return connectionString;
+    return Terminated(QStringLiteral("DSN=") + connectionString);
+}
+
+QString Unbraced(QString text)
+{
+    text = text.trimmed();
+    if (text.startsWith(u'{') && text.endsWith(u'}'))
+        text = text.mid(1, text.size() - 2);
+    return text;
+}
+
+// The ODBC driver of a data source string, else the Driver= value, else the
+// provider text.
+QString ConnectionDriverName(const QString &text)
+{
+    const QString connectionString = AsAdoString(text);
+    if (Has(connectionString, QStringLiteral("DSN=")))
+        return OdbcAccess::Instance().DataSourceDriver(
+            ConnectionKeyValue(connectionString, QStringLiteral("DSN=")));
+    const QString driver =
+        Unbraced(ConnectionKeyValue(connectionString, QStringLiteral("Driver=")));
+    return driver.isEmpty() ? Unbraced(ConnectionProviderText(connectionString)) : driver;
+}
+
+TDBDrv ConnectionDriverKind(const SqlConnection *connection, const QString &connectionString)
+{
+    TDBDrv kind = DriverKindFromName(ConnectionDriverName(connectionString));
+    if (kind == ddNoMatter)
+        kind = DriverKindFromName(ConnectionProviderText(connectionString));
+    if (kind == ddNoMatter && connection)
+        kind = connection->Settings().Kind;
+    return kind;
+}
+
+TDBDrv FileKind(const QString &fileName)
+{
+    const TDBDrv kind = FileKindFromExtension(LocalPath(fileName));
+    if (kind != ddUnknown)
+        return kind;
+    return IsSQLiteFile(LocalPath(fileName)) ? ddSQLite : ddNoMatter;
+}
+
+TDBDrv InterBaseKind(const QString &fileName)
+{
+    return LowerExtension(fileName) == QLatin1String(".fdb") ? ddFB : ddIB;
+}
+
+bool IsKnownKind(TDBDrv kind)
+{
+    return kind != ddNoMatter && kind != ddUnknown;
+}
+
+// Whether Word occurs in Text with no letter or digit on either side.
+bool ContainsWholeWord(const QString &text, const QString &word)
+{
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+        const qsizetype end = at + word.size();
+        const bool startOk = at == 0 || !text[at - 1].isLetterOrNumber();
+        const bool endOk = end >= text.size() || !text[end].isLetterOrNumber();
+        if (startOk && endOk)
             return true;
-        } catch (const ConnectError &e) {
-            error = e.message();
-        }
     }
+    return false;
 }
 
-std::shared_ptr<SqlConnection> Connect(TROZedazi &report, ConnectionHooks &hooks,
-                                       TkzDBInfoList &list, TDBDrv &kind)
+QString LotusWord(const QString &hint)
 {
-    const bool interBase = report.DataSourceType() == dstInterbase;
-    QString userName = report.DBUserName();
-    QString password = report.DBPassword();
-    Resolved r;
-    if (interBase) {
-        const PrefixedName p = SplitNamePrefix(report.DBName().trimmed(), PrefixEngine::InterBase);
-        r.Name = p.Name;
-        r.NameType = dntFile;
-        r.Settings.Driver = QStringLiteral("QIBASE");
-        r.Settings.DatabaseName = QString(p.Name).replace(u'\\', u'/');
-        r.Kind = r.Settings.Kind = r.Name.toLower().endsWith(QLatin1String(".fdb")) ? ddFB : ddIB;
-    } else {
-        r = ResolveAdoName(report.DBName(), userName, password);
-    }
-    // An empty user name or password is taken from the connection string.
-    if (userName.isEmpty())
-        userName = r.Settings.UserName;
-    if (password.isEmpty())
-        password = r.Settings.Password;
-    const TDBInfoBaseType base = interBase ? dbtIB : dbtADO;
-    const int found = list.Find(base, r.Name, userName);
-    if (found >= 0) {
-        TkzDBInfo &entry = list.Items(found);
-        if (entry.Ref && entry.Ref->Connected()) {
-            kind = entry.DBDrv;
-            auto ref = entry.Ref;
-            list.MoveToEnd(found);
-            return ref;
-        }
-        if (userName.isEmpty())
-            userName = entry.UserID;
-        if (password.isEmpty())
-            password = entry.TempPassword;
-    }
-    r.Settings.UserName = userName;
-    r.Settings.Password = password;
-    auto connection = std::make_shared<SqlConnection>(r.Settings);
-    if (!ConnectWithLogin(*connection, r, userName, password, hooks))
-        return nullptr;
-    TkzDBInfo entry;
-    entry.Name = r.Name;
-    entry.ConString = r.ConString;
-    RemoveConnectionKey(QStringLiteral("PASSWORD"), entry.ConString);
-    RemoveConnectionKey(QStringLiteral("PWD"), entry.ConString);
-    entry.UserID = userName;
-    entry.TempPassword = password;
-    entry.Drv = interBase ? QStringLiteral("Interbase") : ConnectionProviderText(r.ConString);
-    entry.DBDrv = r.Kind;
-    entry.NameType = r.NameType;
-    entry.BaseType = base;
-    entry.Ref = connection;
-    list.AddItem(std::move(entry));
-    kind = r.Kind;
+    for (const char *word : {"wk1", "wk3", "wk4", "wj2", "wj3"})
+        if (hint.contains(QLatin1String(word)))
+            return QString::fromLatin1(word);
+    return QString();
+}
+
+bool DriverFitsHint(const QString &driver, const QString &hint, TDBDrv entryKind,
+                    TDBDrv requestedKind, const QString &databaseName)
+{
+    if (Same(driver, hint) || entryKind == requestedKind)
+        return true;
+    if (hint.isEmpty())
+        return QFileInfo::exists(LocalPath(databaseName));
+    const QString d = driver.toLower();
+    const QString h = hint.toLower();
+    if (h.startsWith(u'.') && ContainsWholeWord(d, h))
+        return true;
+    struct Family
+    {
+        const char *extension, *prefix, *word;
+    };
+    static const Family families[] = {
+        {".db", "paradox", "paradox"}, {".dbf", "dbase", "dbase"}, {".txt", "text", "text"}};
+    for (const Family &f : families)
+        if ((h == QLatin1String(f.extension) || h.startsWith(QLatin1String(f.prefix))) &&
+            d.contains(QLatin1String(f.word)))
+            return true;
+    const QString lotus = LotusWord(h);
+    return !lotus.isEmpty() && d.startsWith(QLatin1String("lotus")) && d.indexOf(lotus, 5) >= 0;
+}
+
+// Kinds, extensions, hints and drivers whose failures are mended in the
+// connection string rather than by a login.
+bool IsDesktopFormat(TDBDrv kind, const QString &name, const QString &hint, const QString &driver)
+{
+    static const TDBDrv kinds[] = {ddDBASE, ddPDOX,  ddASCII, ddTXT,    ddHTML,
+                                   ddLotus, ddExcel, ddCSV,   ddVFoxPro};
+    static const QStringList extensions = {".xls", ".xlsx", ".xlsb", ".xlsm",
+                                           ".htm", ".html", ".dbc"};
+    static const QStringList hints = {".dbf", ".db",  ".txt", ".wk1",
+                                      ".wk3", ".wk4", ".wj2", ".wj3"};
+    static const TDBDrv driverKinds[] = {ddDBASE, ddPDOX, ddTXT, ddLotus, ddExcel};
+    if (std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds))
+        return true;
+    if (extensions.contains(LowerExtension(name)) || hints.contains(hint))
+        return true;
+    const TDBDrv driverKind = DriverKindFromName(driver);
+    return std::find(std::begin(driverKinds), std::end(driverKinds), driverKind) !=
+           std::end(driverKinds);
+}
+
+bool MentionsCredentials(const QString &error)
+{
+    return Has(error, QStringLiteral("user name")) || Has(error, QStringLiteral("password"));
+}
+
+std::shared_ptr<SqlConnection> OpenWithQtSql(const QString &connectionString,
+                                             const SqlSettings &settings)
+{
+    const SqlSettings used = connectionString.isEmpty()
+                                 ? settings
+                                 : SettingsFromConnectionString(AsAdoString(connectionString));
+    auto connection = std::make_shared<SqlConnection>(used);
+    connection->Connect();
     return connection;
 }
 
+// The attempts of one connection call: the connection that succeeded and
+// the engine's last message.
+class Attempts
+{
+public:
+    explicit Attempts(const ConnectionHooks &hooks) : m_hooks(hooks) {}
+
+    bool Try(const QString &connectionString, const SqlSettings &settings = {})
+    {
+        try {
+            auto connection = m_hooks.OpenConnection
+                                  ? m_hooks.OpenConnection(connectionString, settings)
+                                  : OpenWithQtSql(connectionString, settings);
+            if (IsConnected(connection)) {
+                Connection = std::move(connection);
+                return true;
+            }
+            LastError = QStringLiteral("The database did not connect.");
+        } catch (const ConnectError &e) {
+            LastError = WithoutPasswords(e.message());
+        }
+        return false;
+    }
+
+    [[noreturn]] void Fail() const
+    {
+        throw ConnectError(LastError.isEmpty() ? QStringLiteral("The database did not connect.")
+                                               : LastError);
+    }
+
+    QString LastError;
+    std::shared_ptr<SqlConnection> Connection;
+
+private:
+    const ConnectionHooks &m_hooks;
+};
+
+// Shows the login prompt until the native database connects; false when
+// the user cancels. Without the prompt the last error is raised.
+bool LoginLoop(Attempts &attempts, const ConnectionHooks &hooks, const QString &name,
+               SqlSettings &settings)
+{
+    for (;;) {
+        if (!hooks.LoginPrompt)
+            attempts.Fail();
+        if (!hooks.LoginPrompt(attempts.LastError, name, settings.UserName, settings.Password))
+            return false;
+        if (attempts.Try(QString(), settings))
+            return true;
+    }
+}
+
+struct EntryValues
+{
+    QString Name, ConString, UserName, Password, Driver;
+    TDBInfoNameType NameType;
+    TDBInfoBaseType BaseType;
+};
+
+// Records a successful connection: a new entry or the matched one made the
+// most recently used. The entry keeps the password for this run only.
+int RecordConnection(TkzDBInfoList &list, ConnectRequest &request, int matched, bool userChanged,
+                     const EntryValues &v)
+{
+    const QString conString = WithoutPasswordKeys(v.ConString);
+    const bool addNew =
+        request.MostRecentlyUsed ? matched < 0 || (request.AskFirst && userChanged) : matched < 0;
+    int index = matched;
+    if (addNew && request.MostRecentlyUsed) {
+        list.AddItem(v.Name, conString, v.UserName, QString(), v.Driver, v.NameType, v.BaseType);
+        index = list.Count() - 1;
+    } else if (addNew) {
+        list.InsertItem(0, v.Name, conString, v.UserName, QString(), v.Driver, v.NameType,
+                        v.BaseType);
+        index = 0;
+    } else if (request.MostRecentlyUsed) {
+        list.MoveItem(matched, list.Count() - 1);
+        index = list.Count() - 1;
+    }
+    TkzDBInfo &entry = list.Items(index);
+    if (!addNew) {
+        entry.Drv = v.Driver;
+        entry.NameType = v.NameType;
+        entry.SetConString(conString);
+        entry.SetUserID(v.UserName);
+        entry.SetPassword(QString());
+    }
+    entry.TempPassword = v.Password;
+    entry.Ref = request.Connection;
+    if (!IsKnownKind(entry.DBDrv))
+        entry.CalcDBDrv();
+    if (!IsKnownKind(entry.DBDrv) && IsKnownKind(request.Kind))
+        entry.DBDrv = request.Kind;
+    request.Kind = entry.DBDrv;
+    request.NameType = v.NameType;
+    request.ListIndex = index;
+    return index;
+}
+
+// Reuses a listed connection that is still open.
+bool ReuseListed(TkzDBInfoList &list, ConnectRequest &request, int index)
+{
+    if (request.MostRecentlyUsed) {
+        list.MoveItem(index, list.Count() - 1);
+        index = list.Count() - 1;
+    }
+    const TkzDBInfo &entry = list.Items(index);
+    request.Connection = entry.Ref;
+    request.Kind = entry.DBDrv;
+    request.NameType = entry.NameType;
+    request.UserName = entry.UserID();
+    request.ListIndex = index;
+    return true;
+}
+
+QString EntryPassword(const TkzDBInfo &entry)
+{
+    const QString saved = entry.Password();
+    return saved.isEmpty() ? entry.TempPassword : saved;
+}
+
+// The ADO route of one database name: resolving it, the strings tried in
+// their fixed order, the prompts, and the connection list.
+class AdoConnect
+{
+public:
+    AdoConnect(ConnectRequest &request, TkzDBInfoList &list, const ConnectionHooks &hooks)
+        : m_rq(request), m_list(list), m_hooks(hooks), m_attempts(hooks)
+    {
+    }
+
+    bool Run()
+    {
+        SplitName();
+        ResolveFile();
+        LookUp();
+        if (m_matched >= 0 && IsConnected(m_list.Items(m_matched).Ref))
+            return ReuseListed(m_list, m_rq, m_matched);
+        // A connection the caller holds open is kept.
+        if (!m_rq.Connect || IsConnected(m_rq.Connection))
+            return IsConnected(m_rq.Connection);
+        TakeEntry();
+        BuildString();
+        PutCredentials();
+        const QString firstUser = m_rq.UserName;
+        const bool connected = !m_rq.AskFirst && FirstTries();
+        if (!connected && !PromptUntilConnected())
+            return false;
+        m_rq.Connection = m_attempts.Connection;
+        Record(!Same(firstUser, m_rq.UserName));
+        return true;
+    }
+
+private:
+    void SplitName()
+    {
+        m_hint = m_rq.FormatHint.toLower();
+        if (m_hint == QLatin1String(".csv") || m_hint == QLatin1String(".tab") ||
+            m_hint == QLatin1String(".asc"))
+            m_hint = QStringLiteral(".txt");
+        const PrefixedName prefixed = SplitNamePrefix(m_rq.Name.trimmed(), PrefixEngine::ADO);
+        if (prefixed.NameType != dntUnknown)
+            m_rq.NameType = prefixed.NameType;
+        m_name = prefixed.Name;
+        if (m_rq.NameType == dntConString) {
+            if (m_rq.GivenString.isEmpty())
+                m_rq.GivenString = m_name;
+            // The list names such an entry by its string, never with a password.
+            m_name = WithoutPasswordKeys(m_name);
+        }
+    }
+
+    void ResolveFile()
+    {
+        const QString path = LocalPath(m_name);
+        if (m_rq.NameType != dntUnknown && !(m_rq.NameType == dntFile && QFileInfo::exists(path)))
+            return;
+        if (IsFolderFormatExtension(path)) {
+            m_rq.Kind = FileKindFromExtension(path);
+            m_name = QFileInfo(path).absolutePath();
+            m_rq.NameType = dntFolder;
+            return;
+        }
+        if (!IsKnownKind(m_rq.Kind))
+            m_rq.Kind = FileKindFromExtension(path);
+        if (IsKnownKind(m_rq.Kind) && !QFileInfo::exists(path))
+            m_name = QFileInfo(path).absoluteFilePath();
+    }
+
+    void LookUp()
+    {
+        if (m_rq.ListIndex >= 0 && m_rq.ListIndex < m_list.Count()) {
+            m_matched = m_rq.ListIndex;
+            return;
+        }
+        for (int i = m_list.Count() - 1; i >= 0; --i) {
+            const TkzDBInfo &e = m_list.Items(i);
+            if (e.BaseType == dbtADO && Same(e.Name, m_name) &&
+                DriverMatches(e, m_hint, m_rq.Kind) &&
+                (m_rq.UserName.isEmpty() || Same(e.UserID(), m_rq.UserName))) {
+                m_matched = i;
+                return;
+            }
+        }
+    }
+
+    // A listed entry that is no longer connected gives its string and login.
+    void TakeEntry()
+    {
+        if (m_matched < 0)
+            return;
+        const TkzDBInfo &e = m_list.Items(m_matched);
+        const bool dataSource = OdbcAccess::Instance().IsODBCDataSource(m_name);
+        if (!Has(e.Drv, QStringLiteral("excel")) && !dataSource &&
+            (e.DBDrv != ddHTML || Has(e.ConString(), m_name))) {
+            m_entryString = e.ConString();
+            if (Has(m_entryString, QStringLiteral("lotus")))
+                m_entryString.remove(QStringLiteral("Jet OLEDB:Engine Type=66;"),
+                                     Qt::CaseInsensitive);
+        }
+        m_rq.NameType = e.NameType;
+        m_rq.Kind = e.DBDrv;
+        if (m_rq.UserName.isEmpty())
+            m_rq.UserName = e.UserID();
+        if (m_rq.Password.isEmpty())
+            m_rq.Password = EntryPassword(e);
+    }
+
+    void BuildString()
+    {
+        const QString path = LocalPath(m_name);
+        TDBInfoNameType &type = m_rq.NameType;
+        if (!m_rq.GivenString.isEmpty() || type == dntConString) {
+            m_string = m_rq.GivenString;
+            m_driver = ConnectionDriverName(m_string);
+            if (m_rq.UserName.isEmpty())
+                m_rq.UserName = FirstKeyValue(Terminated(m_string), "USER ID=", "UID=");
+            if (m_rq.Password.isEmpty())
+                m_rq.Password = FirstKeyValue(Terminated(m_string), "PASSWORD=", "PWD=");
+            if (Has(m_string, QStringLiteral("DSN=")) && type == dntUnknown)
+                type = dntAlias;
+        } else if (!m_entryString.isEmpty()) {
+            m_string = m_entryString;
+            m_driver = ConnectionDriverName(m_string);
+        } else if (type == dntAlias ||
+                   (type == dntUnknown && OdbcAccess::Instance().IsODBCDataSource(m_name))) {
+            type = dntAlias;
+            m_string = m_name;
+            m_candidates = DataSourceCandidates(m_name);
+        } else if (type == dntFolder || (type == dntUnknown && QFileInfo(path).isDir())) {
+            type = dntFolder;
+            BuildFolderString();
+        } else if (type == dntFile || (type == dntUnknown && QFileInfo(path).isFile())) {
+            type = dntFile;
+            BuildFileTarget();
+        } else {
+            type = dntAlias;
+            m_string = m_name;
+        }
+    }
+
+    // Folders of desktop tables go through their ODBC driver; this system
+    // has no Jet formats, XML engine or data source chooser for the others.
+    void BuildFolderString()
+    {
+        QString hint = m_hint;
+        if (hint == QLatin1String("text"))
+            hint = QStringLiteral(".txt");
+        else if (hint.startsWith(QLatin1String("dbase")))
+            hint = QStringLiteral(".dbf");
+        else if (hint.startsWith(QLatin1String("paradox")))
+            hint = QStringLiteral(".db");
+        const TDBDrv kind = m_rq.Kind;
+        const bool desktopKind =
+            kind == ddDBASE || kind == ddPDOX || kind == ddASCII || kind == ddTXT || kind == ddCSV;
+        if (hint != QLatin1String(".dbf") && hint != QLatin1String(".db") &&
+            hint != QLatin1String(".txt") && !desktopKind)
+            throw ConnectError(ConnText::FormatNotFound);
+        m_string = DesktopFolderConnectionString(LocalPath(m_name), hint, kind);
+        m_driver = ConnectionDriverName(m_string);
+    }
+
+    // SQLite and InterBase files open natively; the Windows file formats
+    // have no engine here.
+    void BuildFileTarget()
+    {
+        const QString path = LocalPath(m_name);
+        if (QFileInfo(path).isFile() && IsSQLiteFile(path)) {
+            m_native = true;
+            m_settings.Driver = QStringLiteral("QSQLITE");
+            m_settings.DatabaseName = QFileInfo(path).absoluteFilePath();
+            m_settings.Kind = m_rq.Kind = ddSQLite;
+            return;
+        }
+        const TDBDrv kind = FileKindFromExtension(path);
+        if (kind == ddIB || kind == ddFB) {
+            m_native = true;
+            m_settings.Driver = QStringLiteral("QIBASE");
+            m_settings.DatabaseName = QFileInfo(path).absoluteFilePath();
+            m_settings.Kind = m_rq.Kind = kind;
+            m_driver = QStringLiteral("Interbase");
+            return;
+        }
+        if (kind == ddACCESS) {
+            // The provider strings of Access files reach the Access ODBC
+            // driver that is installed here.
+            const bool ace = LowerExtension(path) == QLatin1String(".accdb");
+            m_string = (ace ? QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=")
+                            : QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")) +
+                       QFileInfo(path).absoluteFilePath() + u';';
+            m_driver = QStringLiteral("Microsoft Access");
+            return;
+        }
+        static const QStringList accepted = {".xls",   ".xlsx", ".xlsb", ".xlsm", ".mdb",
+                                             ".accdb", ".udl",  ".dbc",  ".sdf",  ".gdb",
+                                             ".ib",    ".fdb",  ".htm",  ".html"};
+        const QString extension = LowerExtension(path);
+        if (!accepted.contains(extension))
+            throw ConnectError(ConnText::FormatNotFound);
+        const QString format = DriverKindName(kind).isEmpty() ? extension : DriverKindName(kind);
+        throw ConnectError(QStringLiteral("No database engine on this system reads the format: ") +
+                           format);
+    }
+
+    void PutCredentials()
+    {
+        const QString &user = m_rq.UserName;
+        const QString &password = m_rq.Password;
+        if (m_native) {
+            m_settings.UserName = user;
+            m_settings.Password = password;
+            return;
+        }
+        const bool userMissing =
+            !user.isEmpty() && !m_string.contains(u'=' + user, Qt::CaseInsensitive);
+        const bool passwordMissing = !password.isEmpty() && !m_string.contains(u'=' + password);
+        if (userMissing || passwordMissing)
+            m_string = SetConnectionCredentials(m_string, user, password, true, true);
+    }
+
+    QString WithCredentials(const QString &text) const
+    {
+        return SetConnectionCredentials(text, m_rq.UserName, m_rq.Password, true, true);
+    }
+
+    bool TryString(const QString &text)
+    {
+        if (!m_attempts.Try(text))
+            return false;
+        m_string = text;
+        return true;
+    }
+
+    bool TryCurrent()
+    {
+        return m_native ? m_attempts.Try(QString(), m_settings) : TryString(m_string);
+    }
+
+    bool TryCandidates()
+    {
+        for (const QString &candidate : m_candidates)
+            if (TryString(WithCredentials(candidate)))
+                return true;
+        return false;
+    }
+
+    // The string as given, then the data source candidates or the other
+    // spelling of the password key.
+    bool FirstTries()
+    {
+        if (TryCurrent())
+            return true;
+        if (m_native)
+            return false;
+        if (!m_candidates.isEmpty())
+            return TryCandidates();
+        const QString tried = m_string;
+        const QString swapped = SwapPasswordKey(WithCredentials(tried));
+        if (!DifferBeyondFinalSemicolon(swapped, tried))
+            return false;
+        return TryString(swapped) || TryString(SwapPasswordKey(swapped));
+    }
+
+    bool PromptUntilConnected()
+    {
+        for (;;) {
+            const bool connected = !m_native && IsDesktopFormat(m_rq.Kind, m_name, m_hint, m_driver)
+                                       ? PromptForString()
+                                       : PromptForLogin();
+            if (m_cancelled)
+                return false;
+            if (connected)
+                return true;
+        }
+    }
+
+    bool PromptForString()
+    {
+        if (!m_hooks.ConnectionStringPrompt)
+            m_attempts.Fail();
+        // The prompt never shows the password; one that the edit leaves out
+        // stays in the string.
+        const QString password = FirstKeyValue(Terminated(m_string), "PASSWORD=", "PWD=");
+        QString edited = WithoutPasswordKeys(m_string);
+        if (!m_hooks.ConnectionStringPrompt(m_attempts.LastError, edited)) {
+            m_cancelled = true;
+            return false;
+        }
+        if (!password.isEmpty() && WithoutPasswordKeys(edited) == edited)
+            edited = SetConnectionCredentials(edited, QString(), password, true, false);
+        m_string = edited;
+        return TryString(m_string);
+    }
+
+    bool PromptForLogin()
+    {
+        if (!m_hooks.LoginPrompt)
+            m_attempts.Fail();
+        if (!m_hooks.LoginPrompt(m_attempts.LastError, m_name, m_rq.UserName, m_rq.Password)) {
+            m_cancelled = true;
+            return false;
+        }
+        if (m_native) {
+            m_settings.UserName = m_rq.UserName;
+            m_settings.Password = m_rq.Password;
+            return TryCurrent();
+        }
+        m_string = WithCredentials(m_string);
+        if (TryString(m_string))
+            return true;
+        if (!m_candidates.isEmpty() && !MentionsCredentials(m_attempts.LastError))
+            return TryCandidates();
+        const QString swapped = SwapPasswordKey(m_string);
+        return DifferBeyondFinalSemicolon(swapped, m_string) && TryString(swapped);
+    }
+
+    void Record(bool userChanged)
+    {
+        if (!m_native) {
+            if (m_driver.isEmpty())
+                m_driver = ConnectionDriverName(m_string);
+            if (Has(m_string, QStringLiteral("DSN=")))
+                m_rq.NameType = dntAlias;
+        }
+        const QString conString = m_native ? QString() : m_string;
+        RecordConnection(
+            m_list, m_rq, m_matched, userChanged,
+            {m_name, conString, m_rq.UserName, m_rq.Password, m_driver, m_rq.NameType, dbtADO});
+        if (!m_native)
+            m_rq.GivenString = m_string;
+    }
+
+    ConnectRequest &m_rq;
+    TkzDBInfoList &m_list;
+    const ConnectionHooks &m_hooks;
+    Attempts m_attempts;
+    QString m_name;
+    QString m_hint;
+    QString m_string;
+    QString m_entryString;
+    QString m_driver;
+    QStringList m_candidates;
+    bool m_native = false;
+    SqlSettings m_settings;
+    int m_matched = -1;
+    bool m_cancelled = false;
+};
+
 } // namespace
+
+void TkzDBInfo::SetConString(const QString &value)
+{
+    FConString = value;
+    FUserID = WithoutEnclosingQuotes(FirstKeyValue(value, "USER ID=", "UID="));
+    FPassword = Scrambled(WithoutEnclosingQuotes(FirstKeyValue(value, "PASSWORD=", "PWD=")));
+}
+
+void TkzDBInfo::SetUserID(const QString &value)
+{
+    FUserID = value;
+    if (BaseType == dbtADO && !FConString.isEmpty())
+        FConString = SetConnectionCredentials(FConString, value, QString(), false, true);
+}
+
+QString TkzDBInfo::Password() const
+{
+    return Scrambled(FPassword);
+}
+
+void TkzDBInfo::SetPassword(const QString &value)
+{
+    FPassword = Scrambled(value);
+    if (BaseType == dbtADO && !FConString.isEmpty())
+        FConString = SetConnectionCredentials(FConString, QString(), value, true, false);
+}
+
+void TkzDBInfo::SetToDefaults()
+{
+    *this = TkzDBInfo();
+}
+
+void TkzDBInfo::Assign(const TkzDBInfo &source)
+{
+    *this = source;
+}
+
+void TkzDBInfo::CalcDBDrv()
+{
+    switch (BaseType) {
+    case dbtIB:
+        DBDrv = InterBaseKind(Name);
+        break;
+    case dbtADO:
+        if (NameType == dntAlias) {
+            const OdbcAccess &odbc = OdbcAccess::Instance();
+            const QString source = odbc.IsODBCDataSource(Name)
+                                       ? Name
+                                       : ConnectionKeyValue(Name, QStringLiteral("DSN="));
+            DBDrv = DriverKindFromName(odbc.DataSourceDriver(source));
+            break;
+        }
+        DBDrv = ConnectionDriverKind(Ref.get(), FConString);
+        if (DBDrv == ddNoMatter && NameType == dntFile)
+            DBDrv = FileKind(Name);
+        break;
+    default:
+        // No BDE on this system; other engines keep the kind they were given.
+        break;
+    }
+}
+
+bool DriverMatches(const TkzDBInfo &entry, const QString &formatHint, TDBDrv requestedKind)
+{
+    if (DriverFitsHint(entry.Drv, formatHint, entry.DBDrv, requestedKind, entry.Name))
+        return true;
+    if (entry.Drv.isEmpty() || !formatHint.isEmpty())
+        return false;
+    const QString hint = entry.NameType == dntConString
+                             ? entry.ConString()
+                             : OdbcAccess::Instance().DataSourceDriver(entry.Name);
+    if (DriverFitsHint(entry.Drv, hint, entry.DBDrv, requestedKind, entry.Name))
+        return true;
+    return DriverKindFromName(entry.Drv) == DriverKindFromName(hint);
+}
+
+void TkzDBInfoList::SetItemIndex(int value)
+{
+    m_itemIndex = std::clamp(value, -1, Count() - 1);
+}
 
 void TkzDBInfoList::SetMaxCount(int value)
 {
@@ -175,38 +791,101 @@ void TkzDBInfoList::SetMaxCount(int value)
 void TkzDBInfoList::Trim()
 {
     while (Count() > m_maxCount)
-        m_items.erase(m_items.begin());
+        Delete(0);
 }
 
-TkzDBInfo &TkzDBInfoList::AddItem(TkzDBInfo item)
+int TkzDBInfoList::ClampIndex(int index) const
 {
-    item.Name = item.Name.trimmed();
-    item.ConString = item.ConString.trimmed();
-    for (auto it = m_items.begin(); it != m_items.end(); ++it)
-        if (Same(it->Name, item.Name) && it->ConString == item.ConString &&
-            it->UserID == item.UserID && Same(it->Drv, item.Drv) && it->NameType == item.NameType &&
-            it->BaseType == item.BaseType) {
-            m_items.erase(it);
+    return std::clamp(index, -1, Count() - 1);
+}
+
+void TkzDBInfoList::Fill(TkzDBInfo &item, const QString &name, const QString &conString,
+                         const QString &userID, const QString &password, const QString &drv,
+                         TDBInfoNameType nameType, TDBInfoBaseType baseType)
+{
+    // The engine is set last, so the connection string takes the user name
+    // and password as given, not again from the setters.
+    item.SetToDefaults();
+    item.Name = name.trimmed();
+    item.SetConString(conString.trimmed());
+    item.SetUserID(userID);
+    item.SetPassword(password);
+    item.TempPassword = password;
+    item.Drv = drv;
+    item.NameType = nameType;
+    item.BaseType = baseType;
+    item.CalcDBDrv();
+}
+
+TkzDBInfo &TkzDBInfoList::AddItem(const QString &name, const QString &conString,
+                                  const QString &userID, const QString &password,
+                                  const QString &drv, TDBInfoNameType nameType,
+                                  TDBInfoBaseType baseType)
+{
+    const QString trimmedName = name.trimmed();
+    const QString trimmedString = conString.trimmed();
+    for (int i = 0; i < Count(); ++i) {
+        const TkzDBInfo &e = Items(i);
+        if (Same(e.Name, trimmedName) && e.ConString() == trimmedString && e.UserID() == userID &&
+            e.Password() == password && Same(e.Drv, drv) && e.NameType == nameType &&
+            e.BaseType == baseType) {
+            Delete(i);
             break;
         }
-    m_items.push_back(std::move(item));
+    }
+    m_items.emplace_back();
     Trim();
+    Fill(m_items.back(), name, conString, userID, password, drv, nameType, baseType);
     return m_items.back();
 }
 
-void TkzDBInfoList::MoveToEnd(int index)
+TkzDBInfo &TkzDBInfoList::InsertItem(int index, const QString &name, const QString &conString,
+                                     const QString &userID, const QString &password,
+                                     const QString &drv, TDBInfoNameType nameType,
+                                     TDBInfoBaseType baseType)
 {
-    TkzDBInfo item = std::move(m_items.at(static_cast<size_t>(index)));
+    if (Count() >= m_maxCount) {
+        Delete(0);
+        --index;
+    }
+    index = std::clamp(index, 0, Count());
+    auto at = m_items.emplace(m_items.begin() + index);
+    Fill(*at, name, conString, userID, password, drv, nameType, baseType);
+    return *at;
+}
+
+void TkzDBInfoList::MoveItem(int index1, int index2)
+{
+    index1 = ClampIndex(index1);
+    index2 = ClampIndex(index2);
+    if (index1 == index2 || index1 < 0 || index2 < 0)
+        return;
+    TkzDBInfo item = std::move(m_items[static_cast<size_t>(index1)]);
+    m_items.erase(m_items.begin() + index1);
+    m_items.insert(m_items.begin() + index2, std::move(item));
+}
+
+void TkzDBInfoList::SwapItems(int index1, int index2)
+{
+    index1 = ClampIndex(index1);
+    index2 = ClampIndex(index2);
+    if (index1 == index2 || index1 < 0 || index2 < 0)
+        return;
+    std::swap(m_items[static_cast<size_t>(index1)], m_items[static_cast<size_t>(index2)]);
+}
+
+void TkzDBInfoList::Delete(int index)
+{
     m_items.erase(m_items.begin() + index);
-    m_items.push_back(std::move(item));
+    m_itemIndex = std::min(m_itemIndex, Count() - 1);
 }
 
 int TkzDBInfoList::Find(TDBInfoBaseType base, const QString &name, const QString &userName) const
 {
     for (int i = Count() - 1; i >= 0; --i) {
-        const TkzDBInfo &e = m_items[static_cast<size_t>(i)];
+        const TkzDBInfo &e = Items(i);
         if (e.BaseType == base && Same(e.Name, name) &&
-            (userName.isEmpty() || Same(e.UserID, userName)))
+            (userName.isEmpty() || Same(e.UserID(), userName)))
             return i;
     }
     return -1;
@@ -216,6 +895,70 @@ void TkzDBInfoList::ReleaseConnections()
 {
     for (TkzDBInfo &e : m_items)
         e.Ref.reset();
+}
+
+bool ConnectADO(ConnectRequest &request, TkzDBInfoList &list, const ConnectionHooks &hooks)
+{
+    return AdoConnect(request, list, hooks).Run();
+}
+
+bool ConnectInterBase(ConnectRequest &request, TkzDBInfoList &list, const ConnectionHooks &hooks)
+{
+    const PrefixedName prefixed = SplitNamePrefix(request.Name.trimmed(), PrefixEngine::InterBase);
+    const QString &name = prefixed.Name;
+    const QString path = LocalPath(name);
+    if (prefixed.NameType != dntUnknown)
+        request.NameType = prefixed.NameType;
+    else if (QFileInfo(path).isFile())
+        request.NameType = dntFile;
+    int matched = -1;
+    if (request.ListIndex >= 0 && request.ListIndex < list.Count()) {
+        matched = request.ListIndex;
+    } else {
+        for (int i = list.Count() - 1; i >= 0 && matched < 0; --i) {
+            const TkzDBInfo &e = list.Items(i);
+            if (e.BaseType == dbtIB && e.NameType == request.NameType && Same(e.Name, name) &&
+                (request.UserName.isEmpty() || Same(e.UserID(), request.UserName)))
+                matched = i;
+        }
+    }
+    if (matched >= 0 && IsConnected(list.Items(matched).Ref))
+        return ReuseListed(list, request, matched);
+    if (!request.Connect || IsConnected(request.Connection))
+        return IsConnected(request.Connection);
+    if (matched >= 0) {
+        const TkzDBInfo &e = list.Items(matched);
+        if (request.UserName.isEmpty())
+            request.UserName = e.UserID();
+        if (request.Password.isEmpty())
+            request.Password = EntryPassword(e);
+    }
+    SqlSettings settings;
+    settings.Driver = QStringLiteral("QIBASE");
+    settings.DatabaseName = path;
+    settings.Kind = InterBaseKind(name);
+    settings.UserName = request.UserName;
+    settings.Password = request.Password;
+    Attempts attempts(hooks);
+    const bool connected = !request.AskFirst && attempts.Try(QString(), settings);
+    if (!connected && !LoginLoop(attempts, hooks, name, settings))
+        return false;
+    const bool userChanged = !Same(settings.UserName, request.UserName);
+    request.UserName = settings.UserName;
+    request.Password = settings.Password;
+    request.Connection = attempts.Connection;
+    const int index = RecordConnection(list, request, matched, userChanged,
+                                       {name, QString(), request.UserName, request.Password,
+                                        QStringLiteral("Interbase"), request.NameType, dbtIB});
+    TkzDBInfo &entry = list.Items(index);
+    entry.Drv = QStringLiteral("Interbase");
+    entry.DBDrv = request.Kind = InterBaseKind(name);
+    return true;
+}
+
+bool BDEAvailable()
+{
+    return false;
 }
 
 TkzDBInfoList &ConnectionList()
@@ -233,22 +976,30 @@ TkzDBInfoList &ConnectionList()
 
 bool OpenReportRecordSet(TROZedazi &report, ConnectionHooks &hooks, TkzDBInfoList &list)
 {
-    const TKZDataSourceType type = report.DataSourceType();
+    TKZDataSourceType type = report.DataSourceType();
+    if (type == dstBDE && !BDEAvailable())
+        type = dstADO;
     if (report.DBName().trimmed().isEmpty()) {
         QString text = hooks.LanguageText ? hooks.LanguageText(155) : QString();
         if (text.isEmpty())
             text = QStringLiteral("Invalid database name: %s");
         throw ConnectError(QString(text).replace(QLatin1String("%s"), report.DBName()));
     }
-    TDBDrv kind = ddUnknown;
-    std::shared_ptr<SqlConnection> connection = Connect(report, hooks, list, kind);
-    if (!connection)
+    const bool sql = IsSelectStatement(report.DSName());
+    ConnectRequest request;
+    request.Name = report.DBName();
+    request.UserName = report.DBUserName();
+    request.Password = report.DBPassword();
+    if (!sql)
+        request.FormatHint = LowerExtension(report.DSName().trimmed());
+    const bool connected = type == dstInterbase ? ConnectInterBase(request, list, hooks)
+                                                : ConnectADO(request, list, hooks);
+    if (!connected || !IsConnected(request.Connection))
         return false;
     report.Dataset.reset();
-    const bool sql = IsSelectStatement(report.DSName());
     const RecordSetEngine engine =
         type == dstInterbase ? RecordSetEngine::InterBase : RecordSetEngine::ADO;
-    auto set = std::make_shared<SqlRecordSet>(connection, engine);
+    auto set = std::make_shared<SqlRecordSet>(request.Connection, engine);
     if (!sql && type != dstInterbase) {
         set->SetCommandType(CommandType::Table);
         set->SetSQL(report.DSName().trimmed());

@@ -1,5 +1,8 @@
 #include "connect/sql_connection.h"
 
+#include "connect/desktop_query.h"
+#include "connect/odbc_access.h"
+#include "connect/sqlite_declared_types.h"
 #include "data/sql_parser.h"
 
 #include <QAtomicInteger>
@@ -10,6 +13,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -61,6 +66,13 @@ QString NoEngineMessage(TDBDrv kind, const QString &provider)
 {
     const QString format = DriverKindName(kind).isEmpty() ? provider : DriverKindName(kind);
     return QStringLiteral("No database engine on this system reads the format: ") + format;
+}
+
+QString DriverPackageHint(const QString &driver)
+{
+    if (driver == QLatin1String("QMYSQL"))
+        return QStringLiteral(" (package libqt6sql6-mysql)");
+    return QString();
 }
 
 QVariant BindValue(const RecordSetParam &param)
@@ -157,29 +169,267 @@ bool IsSQLiteFile(const QString &fileName)
     return file.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
-SqlSettings SettingsFromConnectionString(const QString &connectionString)
+bool IsFolderReaderDriver(const QString &driver)
+{
+    return driver == TextFolderDriver || driver == DbaseFolderDriver;
+}
+
+namespace {
+
+using DriverList = std::function<QStringList()>;
+
+QString LocalPath(QString path)
+{
+    path = path.trimmed();
+    path.replace(u'\\', u'/');
+    return path;
+}
+
+[[noreturn]] void ThrowNoEngine(TDBDrv kind, const QString &provider)
+{
+    throw ConnectError(NoEngineMessage(kind, provider));
+}
+
+SqlSettings FolderReaderSettings(const QString &driver, const QString &path, const QString &options,
+                                 TDBDrv kind)
+{
+    SqlSettings settings;
+    settings.Driver = driver;
+    QString folder = LocalPath(path);
+    // Strings built for a file name the file; its folder holds the tables.
+    if (QFileInfo(folder).isFile())
+        folder = QFileInfo(folder).absolutePath();
+    settings.DatabaseName = folder;
+    settings.ConnectOptions = options;
+    settings.Kind = kind;
+    return settings;
+}
+
+// The installed ODBC driver that stands in for a Windows one; a clear error
+// naming the format and the package when it is missing.
+QString RequireOdbcDriver(const DriverList &drivers, const QString &name, TDBDrv kind,
+                          const QString &package)
+{
+    const QString found = FindDriverIn(drivers(), name);
+    if (found.isEmpty())
+        throw ConnectError(QStringLiteral("The format %1 is read through the ODBC driver \"%2\", "
+                                          "which is not installed (package %3).")
+                               .arg(DriverKindName(kind), name, package));
+    return found;
+}
+
+bool DriverInstalled(const DriverList &drivers, const QString &driver)
+{
+    for (const QString &name : drivers())
+        if (name.compare(driver, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+SqlSettings OdbcSettings(const QString &odbcString, TDBDrv kind)
+{
+    SqlSettings settings;
+    settings.Driver = QStringLiteral("QODBC");
+    settings.DatabaseName = odbcString;
+    settings.Kind = kind;
+    settings.ConnectOptions =
+        QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+            .arg(ConnectTimeoutSeconds);
+    return settings;
+}
+
+// Access files are read-only through MDBTools.
+SqlSettings AccessSettings(const QString &file, const DriverList &drivers)
+{
+    const QString driver = RequireOdbcDriver(drivers, QStringLiteral("MDBTools"), ddACCESS,
+                                             QStringLiteral("odbc-mdbtools"));
+    return OdbcSettings(QStringLiteral("DRIVER={") + driver + QStringLiteral("};DBQ=") +
+                            LocalPath(file) + u';',
+                        ddACCESS);
+}
+
+struct HostAndPort
+{
+    QString Host;
+    int Port = -1;
+};
+
+// "tcp:host,1433", "(local)", "host\\instance" as SQL Server strings write them.
+HostAndPort SqlServerAddress(QString server)
+{
+    server = server.trimmed();
+    if (server.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive))
+        server = server.mid(4);
+    HostAndPort address;
+    const qsizetype comma = server.lastIndexOf(u',');
+    if (comma > 0) {
+        address.Port = server.mid(comma + 1).trimmed().toInt();
+        server = server.left(comma).trimmed();
+    }
+    const qsizetype slash = server.indexOf(u'\\');
+    const QString machine = slash < 0 ? server : server.left(slash);
+    if (machine == QLatin1String(".") ||
+        machine.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        server = QStringLiteral("localhost") + (slash < 0 ? QString() : server.mid(slash));
+    address.Host = server;
+    return address;
+}
+
+SqlSettings SqlServerSettings(const QString &connectionString, const DriverList &drivers)
+{
+    const QString driver =
+        RequireOdbcDriver(drivers, QStringLiteral("FreeTDS"), ddMSSQL, QStringLiteral("tdsodbc"));
+    const HostAndPort address = SqlServerAddress(
+        FirstKeyValue(connectionString, {"Data Source=", "Server=", "Address=", "Addr="}));
+    QString odbc =
+        QStringLiteral("DRIVER={") + driver + QStringLiteral("};Server=") + address.Host + u';';
+    if (address.Port > 0)
+        odbc += QStringLiteral("Port=%1;").arg(address.Port);
+    const QString database = FirstKeyValue(connectionString, {"Initial Catalog=", "Database="});
+    if (!database.isEmpty())
+        odbc += QStringLiteral("Database=") + database + u';';
+    odbc += QStringLiteral("ClientCharset=UTF-8;");
+    return OdbcSettings(odbc, ddMSSQL);
+}
+
+SqlSettings MySqlSettings(const QString &connectionString)
+{
+    SqlSettings settings;
+    settings.Driver = QStringLiteral("QMYSQL");
+    settings.Kind = ddMYSQL;
+    // The OLE DB provider names the server "Location" and the database "Data Source".
+    const QString location = FirstKeyValue(connectionString, {"Location="});
+    QString host = location.isEmpty()
+                       ? FirstKeyValue(connectionString, {"Server=", "Host=", "Data Source="})
+                       : location;
+    settings.DatabaseName =
+        location.isEmpty()
+            ? FirstKeyValue(connectionString, {"Database=", "Initial Catalog=", "DB="})
+            : FirstKeyValue(connectionString, {"Data Source=", "Database="});
+    const qsizetype colon = host.lastIndexOf(u':');
+    if (colon > 0) {
+        settings.Port = host.mid(colon + 1).toInt();
+        host = host.left(colon);
+    }
+    settings.HostName = host;
+    const QString port = FirstKeyValue(connectionString, {"Port="});
+    if (!port.isEmpty())
+        settings.Port = port.toInt();
+    settings.ConnectOptions =
+        QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(ConnectTimeoutSeconds);
+    return settings;
+}
+
+// A Jet or ACE provider: text and dBASE folders through our readers, Access
+// files through MDBTools, every other ISAM format fails by name.
+SqlSettings JetSettings(const QString &connectionString, const DriverList &drivers)
+{
+    const QString format = JetIsamFormat(connectionString);
+    const QString path = FirstKeyValue(connectionString, {"Data Source=", "DATABASE=", "DBQ="});
+    if (format.isEmpty()) {
+        const TDBDrv fileKind = FileKindFromExtension(path);
+        if (fileKind == ddACCESS || fileKind == ddUnknown)
+            return AccessSettings(path, drivers);
+        ThrowNoEngine(fileKind, path);
+    }
+    const TDBDrv kind = DriverKindFromName(format);
+    const QString options = ConnectionExtendedProperties(connectionString);
+    if (kind == ddTXT)
+        return FolderReaderSettings(TextFolderDriver, path, options, ddTXT);
+    if (kind == ddDBASE || kind == ddFoxPro)
+        return FolderReaderSettings(DbaseFolderDriver, path, options, ddDBASE);
+    ThrowNoEngine(kind, format);
+}
+
+// ODBC strings of Windows drivers that have a stand-in here; an empty Driver
+// when the string goes to unixODBC as it is.
+SqlSettings MappedOdbcSettings(const QString &connectionString, const QString &driver,
+                               const DriverList &drivers)
+{
+    const TDBDrv kind = DriverKindFromName(driver);
+    const QString folder = FirstKeyValue(connectionString, {"DefaultDir=", "DBQ="});
+    switch (kind) {
+    case ddTXT:
+        return FolderReaderSettings(TextFolderDriver, folder, QString(), ddTXT);
+    case ddDBASE:
+    case ddFoxPro:
+        return FolderReaderSettings(DbaseFolderDriver, folder, QString(), ddDBASE);
+    default:
+        break;
+    }
+    if (DriverInstalled(drivers, driver))
+        return SqlSettings();
+    switch (kind) {
+    case ddVFoxPro: {
+        const QString type = FirstKeyValue(connectionString, {"SourceType="});
+        if (type.compare(QLatin1String("DBF"), Qt::CaseInsensitive) == 0)
+            return FolderReaderSettings(DbaseFolderDriver,
+                                        FirstKeyValue(connectionString, {"SourceDB="}), QString(),
+                                        ddDBASE);
+        ThrowNoEngine(kind, driver);
+    }
+    case ddACCESS:
+        return AccessSettings(FirstKeyValue(connectionString, {"DBQ=", "Database="}), drivers);
+    case ddMSSQL:
+        return SqlServerSettings(connectionString, drivers);
+    case ddMYSQL:
+        return MySqlSettings(connectionString);
+    case ddPDOX:
+    case ddExcel:
+    case ddORA:
+    case ddHTML:
+    case ddLotus:
+        ThrowNoEngine(kind, driver);
+    default:
+        return SqlSettings();
+    }
+}
+
+bool IsSqlServerProvider(const QString &lowerProvider)
+{
+    for (const char *name : {"sqloledb", "sqlncli", "msoledbsql", "sqlclient"})
+        if (lowerProvider.startsWith(QLatin1String(name)))
+            return true;
+    return false;
+}
+
+SqlSettings SettingsFrom(const QString &connectionString, const DriverList &drivers)
 {
     const QString provider = ConnectionKeyValue(connectionString, QStringLiteral("Provider="));
     const QString lowerProvider = provider.toLower();
     const QString driver =
         Unbraced(ConnectionKeyValue(connectionString, QStringLiteral("Driver=")));
-    SqlSettings settings;
-    settings.UserName = FirstKeyValue(connectionString, {"USER ID=", "UID="});
-    settings.Password = FirstKeyValue(connectionString, {"PASSWORD=", "PWD="});
+    const QString userName = FirstKeyValue(connectionString, {"USER ID=", "UID="});
+    const QString password = FirstKeyValue(connectionString, {"PASSWORD=", "PWD="});
+    auto withCredentials = [&](SqlSettings settings) {
+        settings.UserName = userName;
+        settings.Password = password;
+        if (settings.Driver == QLatin1String("QMYSQL") && userName.isEmpty())
+            settings.UserName = FirstKeyValue(connectionString, {"USER="});
+        return settings;
+    };
+    if (lowerProvider.startsWith(QLatin1String("microsoft.jet.oledb")) ||
+        lowerProvider.startsWith(QLatin1String("microsoft.ace.oledb")))
+        return withCredentials(JetSettings(connectionString, drivers));
     const bool odbc = lowerProvider.startsWith(QLatin1String("msdasql")) ||
                       (provider.isEmpty() &&
                        (!driver.isEmpty() ||
                         connectionString.contains(QLatin1String("DSN="), Qt::CaseInsensitive)));
     if (odbc) {
+        if (!driver.isEmpty()) {
+            const SqlSettings mapped = MappedOdbcSettings(connectionString, driver, drivers);
+            if (!mapped.Driver.isEmpty())
+                return withCredentials(mapped);
+        }
         const QString file = FirstKeyValue(connectionString, {"Database=", "DBQ="});
         if (driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive) && !file.isEmpty()) {
+            SqlSettings settings;
             settings.Driver = QStringLiteral("QSQLITE");
             settings.DatabaseName = file;
             settings.Kind = ddSQLite;
-            return settings;
+            return withCredentials(settings);
         }
-        settings.Driver = QStringLiteral("QODBC");
-        settings.DatabaseName = OdbcPart(connectionString);
+        SqlSettings settings = OdbcSettings(OdbcPart(connectionString), DriverKindFromName(driver));
         // A bare data source goes by name: unixODBC finds DSNs of its user
         // configuration only that way, not through "DSN=" strings.
         QString rest = settings.DatabaseName;
@@ -188,21 +438,21 @@ SqlSettings SettingsFromConnectionString(const QString &connectionString)
             }
         if (rest.trimmed().isEmpty())
             settings.DatabaseName = FirstKeyValue(settings.DatabaseName, {"DSN="});
-        settings.Kind = DriverKindFromName(driver);
-        settings.ConnectOptions =
-            QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
-                .arg(ConnectTimeoutSeconds);
-        return settings;
+        return withCredentials(settings);
     }
+    if (IsSqlServerProvider(lowerProvider))
+        return withCredentials(SqlServerSettings(connectionString, drivers));
     const QString source = FirstKeyValue(connectionString, {"Data Source=", "Server=", "Host="});
     if (lowerProvider.contains(QLatin1String("sqlite")) || IsSQLiteFile(source)) {
+        SqlSettings settings;
         settings.Driver = QStringLiteral("QSQLITE");
         settings.DatabaseName = source;
         settings.Kind = ddSQLite;
-        return settings;
+        return withCredentials(settings);
     }
     const TDBDrv kind = DriverKindFromName(provider);
     if (kind == ddPGSQL || lowerProvider.contains(QLatin1String("pgnp"))) {
+        SqlSettings settings;
         settings.Driver = QStringLiteral("QPSQL");
         settings.HostName = source;
         const qsizetype colon = source.lastIndexOf(u':');
@@ -217,25 +467,50 @@ SqlSettings SettingsFromConnectionString(const QString &connectionString)
             FirstKeyValue(connectionString, {"Initial Catalog=", "Location=", "Database="});
         settings.ConnectOptions = QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds);
         settings.Kind = ddPGSQL;
-        return settings;
+        return withCredentials(settings);
     }
     if (kind == ddFB || kind == ddIB || lowerProvider.contains(QLatin1String("ibprovider")) ||
         lowerProvider.contains(QLatin1String("lcpi"))) {
+        SqlSettings settings;
         settings.Driver = QStringLiteral("QIBASE");
         settings.DatabaseName = source;
         settings.Kind = kind == ddIB ? ddIB : ddFB;
-        return settings;
+        return withCredentials(settings);
     }
-    throw ConnectError(NoEngineMessage(kind, provider.isEmpty() ? connectionString : provider));
+    if (kind == ddMYSQL)
+        return withCredentials(MySqlSettings(connectionString));
+    ThrowNoEngine(kind, provider.isEmpty() ? connectionString : provider);
+}
+
+} // namespace
+
+SqlSettings SettingsFromConnectionString(const QString &connectionString)
+{
+    std::optional<QStringList> installed;
+    return SettingsFrom(connectionString, [&installed] {
+        if (!installed) {
+            installed.emplace();
+            OdbcAccess::Instance().ListODBCDrivers(*installed);
+        }
+        return *installed;
+    });
+}
+
+SqlSettings SettingsFromConnectionString(const QString &connectionString,
+                                         const QStringList &installedOdbcDrivers)
+{
+    return SettingsFrom(connectionString, [&installedOdbcDrivers] { return installedOdbcDrivers; });
 }
 
 SqlConnection::SqlConnection(SqlSettings settings) : m_settings(std::move(settings))
 {
     static QAtomicInteger<int> counter;
     m_name = QStringLiteral("fsc-connection-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+    if (IsFolderReaderDriver(m_settings.Driver))
+        return;
     if (!QSqlDatabase::isDriverAvailable(m_settings.Driver))
         throw ConnectError(QStringLiteral("The database driver is not installed: ") +
-                           m_settings.Driver);
+                           m_settings.Driver + DriverPackageHint(m_settings.Driver));
     QSqlDatabase db = QSqlDatabase::addDatabase(m_settings.Driver, m_name);
     db.setDatabaseName(m_settings.DatabaseName);
     if (!m_settings.HostName.isEmpty())
@@ -247,6 +522,8 @@ SqlConnection::SqlConnection(SqlSettings settings) : m_settings(std::move(settin
 
 SqlConnection::~SqlConnection()
 {
+    if (IsFolderReaderDriver(m_settings.Driver))
+        return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();
@@ -262,6 +539,13 @@ void SqlConnection::SetCredentials(const QString &userName, const QString &passw
 
 void SqlConnection::Connect()
 {
+    if (IsFolderReaderDriver(m_settings.Driver)) {
+        if (!QFileInfo(m_settings.DatabaseName).isDir())
+            throw ConnectError(QStringLiteral("The folder of the tables does not exist: ") +
+                               m_settings.DatabaseName);
+        m_folderOpen = true;
+        return;
+    }
     QSqlDatabase db = Database();
     if (db.isOpen())
         return;
@@ -279,16 +563,21 @@ void SqlConnection::Connect()
 
 void SqlConnection::Disconnect()
 {
+    m_folderOpen = false;
     Database().close();
 }
 
 bool SqlConnection::Connected() const
 {
+    if (IsFolderReaderDriver(m_settings.Driver))
+        return m_folderOpen;
     return Database().isOpen();
 }
 
 QSqlDatabase SqlConnection::Database() const
 {
+    if (IsFolderReaderDriver(m_settings.Driver))
+        return QSqlDatabase();
     return QSqlDatabase::database(m_name, false);
 }
 
@@ -369,6 +658,14 @@ QString SqlRecordSet::CommandText() const
 void SqlRecordSet::OpenData()
 {
     m_connection->Connect();
+    if (IsFolderReaderDriver(m_connection->Settings().Driver)) {
+        std::vector<RecordSetParam> params;
+        for (int i = 0; i < ParamCount(); ++i)
+            params.push_back(Param(i));
+        ReadFolderQuery(*this, m_connection->Settings(), SQL(),
+                        GetCommandType() == CommandType::Table, params);
+        return;
+    }
     QStringList names;
     const QString command = PositionalCommand(CommandText(), names);
     QSqlQuery query(m_connection->Database());
@@ -394,10 +691,13 @@ void SqlRecordSet::OpenData()
         throw RecordSetError(EngineMessage(query.lastError()));
 
     const QSqlRecord record = query.record();
+    auto dateColumns = SQLiteDateColumns(query);
+    dateColumns.resize(static_cast<size_t>(record.count()));
     std::vector<FieldDef> defs;
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField field = record.field(i);
-        const TFieldType type = FieldTypeOfMetaType(field.metaType().id());
+        const TFieldType type = dateColumns[static_cast<size_t>(i)].value_or(
+            FieldTypeOfMetaType(field.metaType().id()));
         const int size = type == ftString ? (field.length() > 0 ? field.length() : 255) : 0;
         defs.push_back({field.name(), type, size});
     }
@@ -406,8 +706,11 @@ void SqlRecordSet::OpenData()
     while (query.next()) {
         std::vector<QVariant> row;
         row.reserve(static_cast<size_t>(columns));
-        for (int i = 0; i < columns; ++i)
-            row.push_back(query.isNull(i) ? QVariant() : StoredValue(query.value(i)));
+        for (int i = 0; i < columns; ++i) {
+            const auto &dateType = dateColumns[static_cast<size_t>(i)];
+            QVariant value = query.isNull(i) ? QVariant() : StoredValue(query.value(i));
+            row.push_back(dateType ? SQLiteDateValue(value, *dateType) : value);
+        }
         AppendRow(std::move(row));
     }
     if (query.lastError().isValid()) {

@@ -10,7 +10,7 @@
 // Where and how a QtSql driver connects. Passwords live here in memory only.
 struct SqlSettings
 {
-    QString Driver; // QSQLITE, QPSQL, QODBC, QIBASE
+    QString Driver; // QSQLITE, QPSQL, QODBC, QIBASE, QMYSQL or a folder reader
     QString DatabaseName;
     QString HostName;
     int Port = -1;
@@ -19,6 +19,13 @@ struct SqlSettings
     QString ConnectOptions;
     TDBDrv Kind = ddNoMatter;
 };
+
+// Folders of delimited text files and of dBASE tables are read by readers of
+// our own; such settings name the folder in DatabaseName and carry the
+// string's Extended Properties in ConnectOptions.
+inline const QString TextFolderDriver = QStringLiteral("FSC_TEXT_FOLDER");
+inline const QString DbaseFolderDriver = QStringLiteral("FSC_DBASE_FOLDER");
+bool IsFolderReaderDriver(const QString &driver);
 
 // Seconds a connection attempt may take before it fails.
 constexpr int ConnectTimeoutSeconds = 15;
@@ -29,9 +36,14 @@ bool IsSQLiteFile(const QString &fileName);
 
 // Carries out an ADO or ODBC connection string over the QtSql drivers: ODBC
 // strings through unixODBC (the SQLite ODBC driver's strings open the file
-// directly), PostgreSQL and Firebird providers natively. Formats without an
-// engine here fail with a ConnectError naming the format.
+// directly), PostgreSQL, Firebird and MySQL providers natively. Jet text and
+// dBASE folders (and the desktop ODBC drivers' strings) go to the folder
+// readers, Access files to the MDBTools ODBC driver, SQL Server to FreeTDS.
+// Formats without an engine here fail with a ConnectError naming the format.
 SqlSettings SettingsFromConnectionString(const QString &connectionString);
+// The same with the list of installed ODBC drivers given.
+SqlSettings SettingsFromConnectionString(const QString &connectionString,
+                                         const QStringList &installedOdbcDrivers);
 
 // One open database of a QtSql driver, closed and removed when it goes.
 class SqlConnection
@@ -54,6 +66,7 @@ public:
 private:
     SqlSettings m_settings;
     QString m_name;
+    bool m_folderOpen = false;
 };
 
 // A record set of a QtSql database: opening runs the command and reads every

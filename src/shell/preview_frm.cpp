@@ -12,8 +12,10 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/unattended.h"
+#include "ui/file_dialogs.h"
 #include "ui/kzbuttons.h"
 #include "ui/prompt.h"
+#include "ui/tool_glyphs.h"
 #include "ui/ui_string.h"
 
 #include <QActionGroup>
@@ -23,7 +25,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -99,42 +100,37 @@ int FilterTextOf(int type)
     }
 }
 
-// "Description|pattern" pack texts as a filter of the file dialogs.
-QString DialogFilter(const QStringList &packTexts)
-{
-    QStringList filters;
-    for (const QString &text : packTexts) {
-        const QString description = text.section(QLatin1Char('|'), 0, 0);
-        const QString pattern =
-            text.section(QLatin1Char('|'), 1).replace(QLatin1Char(';'), QLatin1Char(' '));
-        if (!description.isEmpty())
-            filters << description + QStringLiteral(" (") + pattern + QLatin1Char(')');
-    }
-    return filters.join(QStringLiteral(";;"));
-}
+// The folder the open and save dialogs chose last, kept across runs as the
+// desktop's common dialogs keep it for each program.
+const QString DialogSection = QStringLiteral("Dialogs");
+const QString LastFolderValue = QStringLiteral("LastFolder");
 
-// Wide enough for the caption without cutting it (the face keeps 19 pixels
-// free around the content, 13 more for an arrow).
+// Wide enough for the picture and the caption without cutting it: the face
+// keeps 19 pixels free around picture, gap and caption, and 14 for an arrow.
 int ButtonWidthFor(const QWidget *bar, const QString &caption, bool arrow)
 {
-    return std::max(25, bar->fontMetrics().horizontalAdvance(caption) + 6 + 19 + (arrow ? 14 : 0));
+    const int body = caption.isEmpty()
+                         ? ToolGlyphSize + 9
+                         : bar->fontMetrics().horizontalAdvance(caption) + ToolGlyphSize + 6 + 19;
+    return std::max(25, body) + (arrow ? TkzPopupButton::ArrowAreaWidth : 0);
 }
 
-TkzSoftButton *NewToolButton(QWidget *bar, const QString &caption)
+TkzSoftButton *NewToolButton(QWidget *bar, ToolGlyph glyph)
 {
     auto *button = new TkzSoftButton(bar);
-    button->SetCaption(caption);
-    button->setFixedSize(ButtonWidthFor(bar, caption, false), 25);
+    button->SetGlyph(ToolGlyphStrip(glyph));
+    button->setFixedSize(ButtonWidthFor(bar, QString(), false), 25);
     return button;
 }
 
-TkzPopupButton *NewPopupButton(QWidget *bar, const QString &caption, bool separate,
+// widest: the longest caption the button will show, so that its size stays.
+TkzPopupButton *NewPopupButton(QWidget *bar, ToolGlyph glyph, bool separate,
                                const QString &widest = QString())
 {
     auto *button = new TkzPopupButton(bar);
-    button->SetCaption(caption);
+    button->SetGlyph(ToolGlyphStrip(glyph));
     button->SetSeparateDropDown(separate);
-    button->setFixedSize(ButtonWidthFor(bar, widest.isEmpty() ? caption : widest, true), 25);
+    button->setFixedSize(ButtonWidthFor(bar, widest, true), 25);
     return button;
 }
 
@@ -282,21 +278,22 @@ void TPreviewFrm::BuildToolBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 3, 4, 3);
     row->setSpacing(2);
-    FirstBtn = NewToolButton(bar, QStringLiteral("|<"));
-    PrevBtn = NewToolButton(bar, QStringLiteral("<"));
-    NextBtn = NewToolButton(bar, QStringLiteral(">"));
-    LastBtn = NewToolButton(bar, QStringLiteral(">|"));
-    OpenBtn = NewPopupButton(bar, QStringLiteral("Open"), true);
-    CloseBtn = NewToolButton(bar, QStringLiteral("Close"));
-    SaveBtn = NewPopupButton(bar, QStringLiteral("Export"), false);
-    CopyBtn = NewToolButton(bar, QStringLiteral("Copy"));
-    PrintBtn = NewPopupButton(bar, QStringLiteral("Print"), true);
-    SizeBtn = NewPopupButton(bar, QStringLiteral("100%"), false, QStringLiteral("125%"));
-    EdgeBtn = NewToolButton(bar, QStringLiteral("Edge"));
-    InfoBtn = NewToolButton(bar, QStringLiteral("Info"));
-    FindBtn = NewToolButton(bar, QStringLiteral("Find"));
-    EditBtn = NewToolButton(bar, QStringLiteral("Edit"));
-    HelpBtn = NewPopupButton(bar, QStringLiteral("?"), false);
+    FirstBtn = NewToolButton(bar, ToolGlyph::FirstPage);
+    PrevBtn = NewToolButton(bar, ToolGlyph::PreviousPage);
+    NextBtn = NewToolButton(bar, ToolGlyph::NextPage);
+    LastBtn = NewToolButton(bar, ToolGlyph::LastPage);
+    OpenBtn = NewPopupButton(bar, ToolGlyph::Open, true);
+    CloseBtn = NewToolButton(bar, ToolGlyph::Close);
+    SaveBtn = NewPopupButton(bar, ToolGlyph::Export, false);
+    CopyBtn = NewToolButton(bar, ToolGlyph::Copy);
+    PrintBtn = NewPopupButton(bar, ToolGlyph::Print, true);
+    SizeBtn = NewPopupButton(bar, ToolGlyph::Zoom, false, QStringLiteral("125%"));
+    SizeBtn->SetCaption(QStringLiteral("100%"));
+    EdgeBtn = NewToolButton(bar, ToolGlyph::Edge);
+    InfoBtn = NewToolButton(bar, ToolGlyph::Info);
+    FindBtn = NewToolButton(bar, ToolGlyph::Find);
+    EditBtn = NewToolButton(bar, ToolGlyph::Edit);
+    HelpBtn = NewPopupButton(bar, ToolGlyph::Help, false);
     const int tags[] = {1, 2, 3, 4};
     TkzSoftButton *pages[] = {FirstBtn, PrevBtn, NextBtn, LastBtn};
     for (int i = 0; i < 4; ++i) {
@@ -877,18 +874,31 @@ void TPreviewFrm::OpenBtnClick()
 {
     if (!OpenBtn->isEnabled() || Formatting())
         return;
-    const QString filter =
-        DialogFilter({UIString(245), UIString(243), UIString(244), UIString(204)});
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), filter);
-    if (file.isEmpty())
+    TKZOpenDialog dialog(this);
+    dialog.SetFilter(QStringList{UIString(245), UIString(243), UIString(244), UIString(204)}.join(
+        QLatin1Char('|')));
+    dialog.SetDefaultExt(QStringLiteral("dtt"));
+    dialog.FolderMemory = DialogFolderMemory();
+    if (!dialog.Execute())
         return;
     try {
-        OpenReport(file);
+        OpenReport(dialog.FileName());
     } catch (const FscError &error) {
         ShowErrorBox(error.message());
     } catch (const std::exception &error) {
         ShowErrorBox(QString::fromLocal8Bit(error.what()));
     }
+}
+
+TKZFolderMemory TPreviewFrm::DialogFolderMemory() const
+{
+    const QString root = m_state.SettingsRoot;
+    return {[root] { return SettingsStore(root).ReadString(DialogSection, LastFolderValue); },
+            [root](const QString &folder) {
+                SettingsStore store(root);
+                store.WriteString(DialogSection, LastFolderValue, folder);
+                store.Flush();
+            }};
 }
 
 void TPreviewFrm::ReopenFile(const QString &FileName)
@@ -983,21 +993,24 @@ void TPreviewFrm::NTextClick(int Tag)
             return;
     }
     const QString extension = DefaultExtensionOf(Tag);
-    const QString folder = QDir::currentPath();
-    QString base = m_report->TemplateFileName.isEmpty()
-                       ? QStringLiteral("Report")
-                       : QFileInfo(m_report->TemplateFileName).completeBaseName();
+    TKZSaveDialog dialog(this);
+    dialog.SetTitle(UIString(Tag < 20 ? 223 : 215));
+    dialog.SetFilter(UIString(FilterTextOf(Tag)));
+    dialog.SetFilterIndex(1);
+    dialog.SetDefaultExt(extension);
+    dialog.SetOverwritePrompt(true);
+    dialog.FolderMemory = DialogFolderMemory();
+    const QDir folder(dialog.StartFolder());
+    const QString base = m_report->TemplateFileName.isEmpty()
+                             ? QStringLiteral("Report")
+                             : QFileInfo(m_report->TemplateFileName).completeBaseName();
     QString proposed = base;
-    for (int n = 1;
-         QFileInfo::exists(folder + QLatin1Char('/') + proposed + QLatin1Char('.') + extension);
-         ++n)
+    for (int n = 1; folder.exists(proposed + QLatin1Char('.') + extension); ++n)
         proposed = base + QString::number(n);
-    const QString title = UIString(Tag < 20 ? 223 : 215);
-    const QString file = QFileDialog::getSaveFileName(
-        this, title, folder + QLatin1Char('/') + proposed + QLatin1Char('.') + extension,
-        DialogFilter({UIString(FilterTextOf(Tag))}));
-    if (file.isEmpty())
+    dialog.SetFileName(proposed);
+    if (!dialog.Execute())
         return;
+    const QString file = dialog.FileName();
     const ExportOptions &o = LastExportOptions;
     ExportReport(file, Tag, o.ExportSeparateFiles, o.ExportSeparatePages, o.ExportGrayScale,
                  o.ExportEmail, o.ExportPageStart, o.ExportPageEnd, o.ExportHorzCellDiff,
@@ -1149,6 +1162,7 @@ void TPreviewFrm::ReadPlacementAndRecent()
     RebuildRecentMenu();
     const WindowPlacement placement = ReadWindowPlacement(store, geometry());
     m_normalGeometry = placement.Normal;
+    m_savedMaximized = placement.Maximized;
     if (placement.Normal.isValid())
         setGeometry(placement.Normal);
     if (placement.Maximized)
@@ -1157,9 +1171,11 @@ void TPreviewFrm::ReadPlacementAndRecent()
 
 void TPreviewFrm::RestorePlacement()
 {
+    showNormal();
     if (m_normalGeometry.isValid())
         setGeometry(m_normalGeometry);
-    showNormal();
+    if (m_savedMaximized)
+        showMaximized();
     raise();
     activateWindow();
 }
@@ -1210,6 +1226,8 @@ void TPreviewFrm::CreateMainWindow(bool minimized)
     QGuiApplication::setApplicationDisplayName(QString());
     setWindowTitle(windowTitle());
     if (minimized) {
+        // Off-screen and minimized; the saved placement waits for the restore.
+        setWindowState(windowState() & ~Qt::WindowMaximized);
         move(QGuiApplication::primaryScreen()->geometry().width(), y());
         showMinimized();
         return;

@@ -16,6 +16,7 @@ class QDialog;
 class QMenu;
 class QScrollArea;
 class TkzPopupButton;
+struct TKZFolderMemory;
 class TkzSoftButton;
 class TROZedazi;
 class ReportSession;
@@ -113,6 +114,8 @@ public:
     void NFindNextClick(const QString &text, bool MatchCase, bool WholeWord);
     void OpenBtnClick();
     void ReopenFile(const QString &FileName);
+    // The open and save dialogs start in, and keep, the folder saved in the settings.
+    TKZFolderMemory DialogFolderMemory() const;
     void DroppedFiles(const QStringList &files);
     void NTextClick(int Tag);
     void SendByMail(const QString &FileName);
@@ -187,6 +190,7 @@ private:
     std::unique_ptr<ReportSession> m_session;
     bool m_minimizedRestored = false;
     QRect m_normalGeometry;
+    bool m_savedMaximized = false;
 };
 
 // The windowed program: the main window as the command-line run's session.

@@ -279,7 +279,7 @@ void DrawButtonFace(QPainter &p, const QWidget *Window, const ButtonFace &f)
     int contentWidth = pw;
     if (!caption.isEmpty()) {
         caption = FittedCaption(caption, metrics, w, pw);
-        contentWidth = metrics.horizontalAdvance(caption) + (pw ? pw + 6 : 0);
+        contentWidth = std::min(metrics.horizontalAdvance(caption) + (pw ? pw + 6 : 0), w - 19);
     }
     const int left = content.left() + (content.width() - contentWidth) / 2;
     int pictureLeft = left;

@@ -2,6 +2,7 @@
 
 #include "ui/kzbuttons.h"
 #include "ui/prompt.h"
+#include "ui/tool_glyphs.h"
 #include "ui/ui_string.h"
 
 #include <QApplication>
@@ -64,8 +65,10 @@ TPromptFrm::TPromptFrm(int Buttons, int Icon, const QString &HelpTopic, int Chec
     for (TKZButton *b : {YesBtn, NoBtn, CancelBtn})
         b->move(b->x(), buttonTop);
     CancelBtn->hide();
-    CopyBtn = NewButton(this, QStringLiteral("C"), 22, 22);
-    HelpBtn = NewButton(this, QStringLiteral("?"), 22, 22);
+    CopyBtn = NewButton(this, QString(), 22, 22);
+    HelpBtn = NewButton(this, QString(), 22, 22);
+    CopyBtn->SetGlyph(ToolGlyphStrip(ToolGlyph::Copy));
+    HelpBtn->SetGlyph(ToolGlyphStrip(ToolGlyph::Help));
     CopyBtn->setToolTip(UIString(514));
     HelpBtn->setToolTip(WithoutAccelerator(UIString(2)));
     Check = new QCheckBox(this);

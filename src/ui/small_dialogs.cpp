@@ -1,11 +1,11 @@
 #include "ui/small_dialogs.h"
 
+#include "ui/file_dialogs.h"
 #include "ui/kzbuttons.h"
 #include "ui/prompt.h"
 #include "ui/ui_string.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -146,14 +146,12 @@ void TFileFrm::UpdateOk()
 
 void TFileFrm::Browse()
 {
-    const QString filter = UIString(m_dropDown ? 204 : 241);
-    const QString file =
-        QFileDialog::getOpenFileName(this, UIString(205), QString(),
-                                     filter.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" (") +
-                                         filter.section(QLatin1Char('|'), 1) + QLatin1Char(')'));
-    if (file.isEmpty())
+    TKZOpenDialog dialog(this);
+    dialog.SetTitle(UIString(205));
+    dialog.SetFilter(UIString(m_dropDown ? 204 : 241));
+    if (!dialog.Execute())
         return;
-    FileEdit->setEditText(file);
+    FileEdit->setEditText(dialog.FileName());
     UpdateOk();
 }
 

@@ -6,6 +6,7 @@
 #include "shell/process_state.h"
 #include "shell/report_session.h"
 #include "shell/settings.h"
+#include "ui/file_dialogs.h"
 #include "ui/kzbuttons.h"
 #include "ui/prompt.h"
 #include "ui/ui_string.h"
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -536,6 +538,142 @@ TEST_F(WindowTest, EscDuringFormattingClosesTheReportAndOpeningMeanwhileIsIgnore
     EXPECT_FALSE(state.KeepRunning);
     QTest::qWait(20);
     EXPECT_TRUE(window->Image1.isNull()) << "the file dropped meanwhile was not opened";
+}
+
+} // namespace
+
+namespace {
+
+// The dialogs make the chosen file's folder the current one: put it back.
+struct CurrentDirGuard
+{
+    QString saved = QDir::currentPath();
+    ~CurrentDirGuard() { QDir::setCurrent(saved); }
+};
+
+void TypeAndAccept(QFileDialog &dialog, const QString &name)
+{
+    dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(name);
+    static_cast<QDialog &>(dialog).accept();
+}
+
+TEST_F(WindowTest, OpenDialogStartsInTheRememberedFolderAndKeepsTheChosenOne)
+{
+    CurrentDirGuard guard;
+    const QString folder = QDir(WindowData).canonicalPath();
+    {
+        SettingsStore store(state.SettingsRoot);
+        store.WriteString("Dialogs", "LastFolder", folder);
+    }
+    QStringList filters;
+    QString started;
+    WhenModalShows<TKZOpenDialog>([&](TKZOpenDialog &dialog) {
+        filters = dialog.nameFilters();
+        started = dialog.directory().canonicalPath();
+        TypeAndAccept(dialog, "fruits");
+    });
+    window->OpenBtn->Click();
+    EXPECT_EQ(filters, (QStringList{"All reports (*.dtt *.stt)", "Report templates (*.dtt)",
+                                    "Static reports (*.stt)", "All files (*.*)"}));
+    EXPECT_EQ(started, folder);
+    EXPECT_EQ(window->windowTitle(), "Folioscope Viewer - fruits.dtt") << "the default extension";
+    EXPECT_EQ(window->RecentFiles.Files().value(0), folder + "/fruits.dtt");
+    EXPECT_EQ(QDir::currentPath(), folder);
+
+    // Cancel keeps the folder; a file chosen elsewhere moves it there.
+    QTemporaryDir other;
+    QFile::copy(WindowData + "/fruits.dtt", other.filePath("pears.dtt"));
+    WhenModalShows<TKZOpenDialog>([](TKZOpenDialog &dialog) { dialog.reject(); });
+    window->OpenBtnClick();
+    EXPECT_EQ(SettingsStore(state.SettingsRoot).ReadString("Dialogs", "LastFolder"), folder);
+    WhenModalShows<TKZOpenDialog>(
+        [&](TKZOpenDialog &dialog) { TypeAndAccept(dialog, other.filePath("pears.dtt")); });
+    window->OpenBtnClick();
+    EXPECT_EQ(SettingsStore(state.SettingsRoot).ReadString("Dialogs", "LastFolder"),
+              QDir(other.path()).canonicalPath());
+}
+
+TEST_F(WindowTest, ExportSaveDialogProposesAFreeNameInItsStartFolder)
+{
+    CurrentDirGuard guard;
+    OpenFruits();
+    QTemporaryDir target;
+    QFile::copy(WindowData + "/fruits.txt", target.filePath("fruits.txt"));
+    {
+        SettingsStore store(state.SettingsRoot);
+        store.WriteString("Dialogs", "LastFolder", target.path());
+    }
+    WhenModalShows<TExpOptionsFrm>([](TExpOptionsFrm &dialog) { dialog.accept(); });
+    QString title, proposed, started;
+    QStringList filters;
+    bool overwritePrompt = false;
+    WhenModalShows<TKZSaveDialog>([&](TKZSaveDialog &dialog) {
+        title = dialog.windowTitle();
+        filters = dialog.nameFilters();
+        proposed = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+        started = dialog.directory().path();
+        overwritePrompt = dialog.OverwritePrompt();
+        static_cast<QDialog &>(dialog).accept();
+    });
+    window->NTextClick(0);
+    EXPECT_EQ(title, UIString(223));
+    EXPECT_EQ(filters, QStringList{"Text files (*.txt)"});
+    EXPECT_EQ(proposed, "fruits1") << "fruits.txt is taken in the start folder";
+    EXPECT_EQ(started, target.path());
+    EXPECT_TRUE(overwritePrompt);
+    EXPECT_TRUE(QFile::exists(target.filePath("fruits1.txt"))) << prompts.join('|').toStdString();
+}
+
+TEST_F(WindowTest, ToolBarPicturesAreGreyExactlyWhileDisabled)
+{
+    const auto buttons = window->findChildren<TkzSoftButton *>();
+    ASSERT_EQ(buttons.size(), 15);
+    auto hasColour = [](QWidget *button) {
+        const QImage image = button->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).hsvSaturation() > 60)
+                    return true;
+        return false;
+    };
+    for (const bool open : {false, true}) {
+        if (open)
+            OpenFruits();
+        int enabled = 0;
+        for (TkzSoftButton *button : buttons) {
+            EXPECT_EQ(button->NumGlyphs(), 4) << button->toolTip().toStdString();
+            EXPECT_EQ(hasColour(button), button->isEnabled()) << button->toolTip().toStdString();
+            enabled += button->isEnabled();
+        }
+        // First and Previous stay disabled on page 1 of an open report.
+        EXPECT_GT(enabled, 0);
+        EXPECT_LT(enabled, buttons.size());
+    }
+}
+
+TEST_F(WindowTest, MinimizedStartStaysOffScreenUntilRestoredToTheSavedPlacement)
+{
+    const QRect saved(40, 50, 640, 420);
+    for (const bool maximized : {false, true}) {
+        window.reset();
+        {
+            SettingsStore store(state.SettingsRoot);
+            WriteWindowPlacement(store, saved, maximized);
+        }
+        window = std::make_unique<TPreviewFrm>(state);
+        window->CreateMainWindow(true);
+        EXPECT_TRUE(window->isMinimized());
+        EXPECT_FALSE(window->isMaximized());
+        EXPECT_GE(window->x(), QGuiApplication::primaryScreen()->geometry().width());
+
+        window->RestoreMinimizedWindow();
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_EQ(window->isMaximized(), maximized);
+        EXPECT_EQ(window->normalGeometry(), saved);
+        window->showMinimized();
+        window->RestoreMinimizedWindow();
+        EXPECT_TRUE(window->isMinimized()) << "restored once only";
+    }
 }
 
 } // namespace

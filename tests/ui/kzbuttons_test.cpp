@@ -190,6 +190,98 @@ TEST(ButtonFaceTest, PaintsEveryStateWithAStrip)
         }
 }
 
+TEST(ButtonFaceTest, StateChoosesThePictureOfTheStrip)
+{
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta};
+    struct Case
+    {
+        int NumGlyphs;
+        FaceState State;
+        bool Focused;
+        int Picture;
+    };
+    const Case cases[] = {
+        {1, FaceState::Up, false, 0},   {1, FaceState::Down, false, 0},
+        {1, FaceState::Hot, false, 0},  {2, FaceState::Disabled, false, 1},
+        {2, FaceState::Hot, false, 0},  {2, FaceState::Down, false, 0},
+        {3, FaceState::Down, false, 2}, {3, FaceState::Hot, false, 2},
+        {4, FaceState::Up, true, 0},    {4, FaceState::Disabled, false, 1},
+        {4, FaceState::Hot, false, 2},  {4, FaceState::Down, false, 3},
+        {5, FaceState::Up, true, 4},    {5, FaceState::Up, false, 0},
+        {5, FaceState::Down, true, 3},
+    };
+    for (const Case &c : cases) {
+        QPixmap strip(16 * c.NumGlyphs, 16);
+        QPainter stripPainter(&strip);
+        for (int i = 0; i < c.NumGlyphs; ++i)
+            stripPainter.fillRect(i * 16, 0, 16, 16, colours[i]);
+        stripPainter.end();
+        QImage image(40, 30, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        ButtonFace face;
+        face.Glyph = strip;
+        face.NumGlyphs = c.NumGlyphs;
+        face.State = c.State;
+        face.Focused = c.Focused;
+        face.Color = face.HiLightColor = QColor(212, 208, 200);
+        face.Rect = image.rect();
+        DrawButtonFace(painter, nullptr, face);
+        painter.end();
+        EXPECT_EQ(image.pixelColor(20, 15), colours[c.Picture])
+            << c.NumGlyphs << " pictures, state " << int(c.State) << ", focused " << c.Focused;
+    }
+}
+
+TEST(ButtonFaceTest, PictureAndCaptionSitSideBySideInTheMiddle)
+{
+    QWidget widget;
+    const QFontMetrics metrics = widget.fontMetrics();
+    const int captionWidth = metrics.horizontalAdvance("100%");
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    struct Case
+    {
+        bool GlyphRight;
+        bool Arrow;
+        FaceState State;
+    };
+    const Case cases[] = {{false, false, FaceState::Up},
+                          {true, false, FaceState::Up},
+                          {false, true, FaceState::Up},
+                          {false, false, FaceState::Down}};
+    for (const Case &c : cases) {
+        QImage image(120, 25, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        ButtonFace face;
+        face.Glyph = red;
+        face.Caption = "100%";
+        face.GlyphRight = c.GlyphRight;
+        face.DrawArrow = c.Arrow;
+        face.State = c.State;
+        face.Shadowed = false;
+        face.Color = face.HiLightColor = Qt::white;
+        face.Rect = image.rect();
+        DrawButtonFace(painter, &widget, face);
+        painter.end();
+        int first = -1, top = -1;
+        for (int y = 0; y < image.height() && first < 0; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == QColor(Qt::red)) {
+                    first = x;
+                    top = y;
+                    break;
+                }
+        // Down moves the face one pixel and the picture one more.
+        const int shift = c.State == FaceState::Down ? 2 : 0;
+        const int content = captionWidth + 16 + 6;
+        const int left = ((c.Arrow ? 120 - 13 : 120) - content) / 2 + shift;
+        EXPECT_EQ(first, c.GlyphRight ? left + content - 16 : left) << c.GlyphRight << c.Arrow;
+        EXPECT_EQ(top, (25 - 16) / 2 + shift);
+    }
+}
+
 TEST(UiTextTest, FormatsTakeTheirArgumentsInOrder)
 {
     EXPECT_EQ(FormatUiText("Page %s of %s", {"3", "12"}), "Page 3 of 12");

@@ -1,0 +1,616 @@
+#include "connect/jet_text_reader.h"
+
+#include "platform/ado_filter.h"
+#include "platform/codepage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <optional>
+
+namespace {
+
+// The most columns a text table has; further values of a line are dropped.
+constexpr int MaxColumns = 255;
+
+const QStringList &TextExtensions()
+{
+    static const QStringList extensions{QStringLiteral(".txt"), QStringLiteral(".csv"),
+                                        QStringLiteral(".tab"), QStringLiteral(".asc")};
+    return extensions;
+}
+
+bool IsTrue(const QString &value)
+{
+    const QString v = value.trimmed().toLower();
+    return v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("1") ||
+           v == QLatin1String("-1") || v == QLatin1String("on");
+}
+
+// "Delimited(;)", "TabDelimited", "CSVDelimited", "FixedLength".
+void ApplyLayout(const QString &value, TextFormat &format)
+{
+    const QString v = value.trimmed();
+    if (v.compare(QLatin1String("TabDelimited"), Qt::CaseInsensitive) == 0) {
+        format.Layout = TextLayout::TabDelimited;
+        format.Delimiter = u'\t';
+    } else if (v.compare(QLatin1String("FixedLength"), Qt::CaseInsensitive) == 0) {
+        format.Layout = TextLayout::FixedLength;
+    } else if (v.startsWith(QLatin1String("Delimited("), Qt::CaseInsensitive) && v.endsWith(u')') &&
+               v.size() == 12) {
+        format.Layout = TextLayout::Delimited;
+        format.Delimiter = v[10];
+    } else if (v.compare(QLatin1String("CSVDelimited"), Qt::CaseInsensitive) == 0 ||
+               v.compare(QLatin1String("Delimited"), Qt::CaseInsensitive) == 0) {
+        format.Layout = TextLayout::CsvDelimited;
+        format.Delimiter = u',';
+    }
+}
+
+TFieldType SchemaType(const QString &word)
+{
+    struct Entry
+    {
+        const char *name;
+        TFieldType type;
+    };
+    static const Entry types[] = {
+        {"bit", ftBoolean},      {"byte", ftSmallint},     {"short", ftSmallint},
+        {"integer", ftSmallint}, {"long", ftInteger},      {"currency", ftCurrency},
+        {"single", ftFloat},     {"double", ftFloat},      {"float", ftFloat},
+        {"decimal", ftFloat},    {"datetime", ftDateTime}, {"date", ftDateTime},
+        {"text", ftString},      {"char", ftString},       {"memo", ftMemo},
+        {"longchar", ftMemo},
+    };
+    for (const Entry &e : types)
+        if (word.compare(QLatin1String(e.name), Qt::CaseInsensitive) == 0)
+            return e.type;
+    return ftUnknown;
+}
+
+// "Name Type [Width n]" with the name in double quotes when it has blanks.
+std::optional<TextColumnSpec> ParseColumnSpec(const QString &value)
+{
+    QString rest = value.trimmed();
+    TextColumnSpec spec;
+    if (rest.startsWith(u'"')) {
+        const qsizetype close = rest.indexOf(u'"', 1);
+        if (close < 0)
+            return std::nullopt;
+        spec.Name = rest.mid(1, close - 1);
+        rest = rest.mid(close + 1);
+    } else {
+        spec.Name = rest.section(u' ', 0, 0, QString::SectionSkipEmpty);
+        rest = rest.section(u' ', 1, -1, QString::SectionSkipEmpty);
+    }
+    const QStringList words = rest.split(u' ', Qt::SkipEmptyParts);
+    if (spec.Name.isEmpty())
+        return std::nullopt;
+    spec.Type = words.isEmpty() ? ftString : SchemaType(words[0]);
+    if (spec.Type == ftUnknown)
+        spec.Type = ftString;
+    for (qsizetype i = 1; i + 1 < words.size(); ++i)
+        if (words[i].compare(QLatin1String("Width"), Qt::CaseInsensitive) == 0)
+            spec.Width = std::clamp(words[i + 1].toInt(), 0, 65535);
+    return spec;
+}
+
+// The OEM code page that goes with an ANSI one.
+QString OemCodePage()
+{
+    const QString ansi = SystemCodePage().toLower();
+    struct Pair
+    {
+        const char *ansi;
+        const char *oem;
+    };
+    static const Pair pairs[] = {
+        {"1250", "852"}, {"1251", "866"}, {"1253", "737"}, {"1254", "857"},
+        {"1255", "862"}, {"1256", "720"}, {"1257", "775"},
+    };
+    for (const Pair &p : pairs)
+        if (ansi.endsWith(QLatin1String(p.ansi)))
+            return QString::fromLatin1(p.oem);
+    return QStringLiteral("850");
+}
+
+QString DecoderName(const QString &codePage)
+{
+    const QString cp = codePage.trimmed();
+    if (cp.isEmpty() || cp.compare(QLatin1String("ANSI"), Qt::CaseInsensitive) == 0)
+        return SystemCodePage();
+    if (cp.compare(QLatin1String("OEM"), Qt::CaseInsensitive) == 0)
+        return NormalizeCodePageName(OemCodePage());
+    if (cp.compare(QLatin1String("Unicode"), Qt::CaseInsensitive) == 0 ||
+        cp == QLatin1String("1200"))
+        return QStringLiteral("UTF-16LE");
+    const QString name = NormalizeCodePageName(cp);
+    if (name.isEmpty())
+        throw RecordSetError(QStringLiteral("Unknown character set of a text table: ") + cp);
+    return name;
+}
+
+QString DecodeFile(const QByteArray &bytes, const QString &codePage)
+{
+    const ByteOrderMark mark = DetectByteOrderMark(bytes);
+    QString name;
+    switch (mark.encoding) {
+    case TextEncoding::Utf8:
+        name = QStringLiteral("UTF-8");
+        break;
+    case TextEncoding::Utf16LE:
+        name = QStringLiteral("UTF-16LE");
+        break;
+    case TextEncoding::Utf16BE:
+        name = QStringLiteral("UTF-16BE");
+        break;
+    default:
+        name = DecoderName(codePage);
+        break;
+    }
+    QStringDecoder decoder(name.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid())
+        throw RecordSetError(QStringLiteral("Unknown character set of a text table: ") + name);
+    return decoder.decode(QByteArrayView(bytes).sliced(mark.length));
+}
+
+using Record = std::vector<std::optional<QString>>; // nullopt: no value
+
+// Cuts delimited text into records; quoted values may hold delimiters,
+// doubled quotes and line breaks.
+class DelimitedScanner
+{
+public:
+    DelimitedScanner(const QString &text, QChar delimiter, QChar quote)
+        : m_text(text), m_delimiter(delimiter), m_quote(quote)
+    {
+    }
+
+    bool AtEnd() const { return m_pos >= m_text.size(); }
+
+    Record Next()
+    {
+        Record record;
+        for (;;) {
+            const auto [value, endOfLine] = NextValue();
+            if (static_cast<int>(record.size()) < MaxColumns)
+                record.push_back(value);
+            if (endOfLine)
+                return record;
+        }
+    }
+
+private:
+    std::pair<std::optional<QString>, bool> NextValue()
+    {
+        const qsizetype size = m_text.size();
+        while (m_pos < size && m_text[m_pos] == u' ' && m_delimiter != u' ')
+            ++m_pos;
+        QString value;
+        bool quoted = false;
+        if (!m_quote.isNull() && m_pos < size && m_text[m_pos] == m_quote) {
+            quoted = true;
+            ++m_pos;
+            while (m_pos < size) {
+                const QChar c = m_text[m_pos++];
+                if (c != m_quote) {
+                    value += c;
+                } else if (m_pos < size && m_text[m_pos] == m_quote) {
+                    value += c;
+                    ++m_pos;
+                } else {
+                    break;
+                }
+            }
+        }
+        const qsizetype start = m_pos;
+        while (m_pos < size && m_text[m_pos] != m_delimiter && m_text[m_pos] != u'\n' &&
+               m_text[m_pos] != u'\r')
+            ++m_pos;
+        if (!quoted)
+            value = m_text.mid(start, m_pos - start).trimmed();
+        bool endOfLine = true;
+        if (m_pos < size && m_text[m_pos] == m_delimiter) {
+            ++m_pos;
+            endOfLine = false;
+        } else {
+            SkipLineEnd();
+        }
+        if (value.isEmpty())
+            return {std::nullopt, endOfLine};
+        return {value, endOfLine};
+    }
+
+    void SkipLineEnd()
+    {
+        if (m_pos < m_text.size() && m_text[m_pos] == u'\r')
+            ++m_pos;
+        if (m_pos < m_text.size() && m_text[m_pos] == u'\n')
+            ++m_pos;
+    }
+
+    const QString &m_text;
+    QChar m_delimiter;
+    QChar m_quote;
+    qsizetype m_pos = 0;
+};
+
+bool IsBlankLine(const QString &line)
+{
+    return line.trimmed().isEmpty();
+}
+
+std::vector<Record> SplitRecords(const QString &text, const TextFormat &format)
+{
+    std::vector<Record> records;
+    if (format.Layout == TextLayout::FixedLength) {
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+        for (const QString &line : text.split(lineBreak)) {
+            if (IsBlankLine(line))
+                continue;
+            Record record;
+            qsizetype at = 0;
+            for (const TextColumnSpec &spec : format.Columns) {
+                const QString value = line.mid(at, spec.Width).trimmed();
+                at += spec.Width;
+                record.push_back(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
+            }
+            records.push_back(std::move(record));
+        }
+        return records;
+    }
+    const QChar delimiter =
+        format.Layout == TextLayout::TabDelimited ? QChar(u'\t') : format.Delimiter;
+    DelimitedScanner scanner(text, delimiter, format.TextDelimiter);
+    while (!scanner.AtEnd()) {
+        Record record = scanner.Next();
+        const bool blank = record.size() == 1 && !record.front().has_value();
+        if (!blank)
+            records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::optional<QDateTime> GuessDateTime(const QString &text)
+{
+    if (auto moment = ParseFilterDateTime(text))
+        return moment;
+    static const char *const formats[] = {"d.M.yyyy", "d.M.yyyy H:mm", "d.M.yyyy H:mm:ss"};
+    for (const char *f : formats) {
+        const QDateTime moment = QDateTime::fromString(text, QString::fromLatin1(f));
+        if (moment.isValid())
+            return moment;
+    }
+    return std::nullopt;
+}
+
+class ValueConverter
+{
+public:
+    explicit ValueConverter(const TextFormat &format)
+        : m_decimal(format.DecimalSymbol),
+          m_dateFormat(format.DateTimeFormat.isEmpty()
+                           ? QString()
+                           : JetTextReader::QtDateTimeFormat(format.DateTimeFormat))
+    {
+    }
+
+    QString Number(const QString &text) const
+    {
+        if (m_decimal == u'.')
+            return text;
+        return QString(text).replace(u'.', QString()).replace(m_decimal, u'.');
+    }
+
+    std::optional<QDateTime> DateTime(const QString &text) const
+    {
+        if (!m_dateFormat.isEmpty()) {
+            const QDateTime moment = QDateTime::fromString(text, m_dateFormat);
+            if (moment.isValid())
+                return moment;
+        }
+        return GuessDateTime(text);
+    }
+
+    QVariant Convert(const std::optional<QString> &value, TFieldType type) const
+    {
+        if (!value)
+            return QVariant();
+        const QString &text = *value;
+        bool ok = false;
+        switch (type) {
+        case ftBoolean:
+            return QVariant(IsTrue(text));
+        case ftSmallint:
+        case ftInteger: {
+            const int number = Number(text).toInt(&ok);
+            return ok ? QVariant(number) : QVariant();
+        }
+        case ftFloat:
+        case ftCurrency: {
+            const double number = Number(text).toDouble(&ok);
+            return ok ? QVariant(number) : QVariant();
+        }
+        case ftDateTime: {
+            const auto moment = DateTime(text);
+            return moment ? QVariant(*moment) : QVariant();
+        }
+        default:
+            return QVariant(text);
+        }
+    }
+
+    // The narrowest of Integer, Double, DateTime and Text that every value reads as.
+    TFieldType Guess(const std::vector<Record> &records, size_t column, size_t first,
+                     size_t count) const
+    {
+        bool integer = true, number = true, date = true, any = false;
+        for (size_t row = first; row < records.size() && row - first < count; ++row) {
+            const Record &record = records[row];
+            if (column >= record.size() || !record[column])
+                continue;
+            any = true;
+            const QString text = Number(*record[column]);
+            bool ok = false;
+            if (integer)
+                integer = (text.toInt(&ok), ok);
+            if (number)
+                number = (text.toDouble(&ok), ok) && !text.contains(u'e', Qt::CaseInsensitive);
+            if (date)
+                date = DateTime(*record[column]).has_value();
+            if (!date && !number)
+                return ftString;
+        }
+        if (!any)
+            return ftString;
+        return integer ? ftInteger : number ? ftFloat : ftDateTime;
+    }
+
+private:
+    QChar m_decimal;
+    QString m_dateFormat;
+};
+
+// The table name without quoting brackets and folders.
+QString BareTableName(QString name)
+{
+    name = name.trimmed();
+    if (name.size() >= 2 && ((name.front() == u'[' && name.back() == u']') ||
+                             (name.front() == u'`' && name.back() == u'`') ||
+                             (name.front() == u'"' && name.back() == u'"')))
+        name = name.mid(1, name.size() - 2);
+    name.replace(u'\\', u'/');
+    return name.mid(name.lastIndexOf(u'/') + 1);
+}
+
+QString FindFileInFolder(const QString &folder, const QString &fileName)
+{
+    const QDir dir(folder);
+    for (const QString &entry : dir.entryList(QDir::Files))
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return QString();
+}
+
+} // namespace
+
+QString FindTableFile(const QString &folder, const QString &tableName,
+                      const QStringList &extensions)
+{
+    const QString name = BareTableName(tableName);
+    if (name.isEmpty())
+        return QString();
+    QStringList candidates{name};
+    const qsizetype hash = name.lastIndexOf(u'#');
+    if (hash > 0)
+        candidates << name.left(hash) + u'.' + name.mid(hash + 1);
+    for (const QString &extension : extensions)
+        candidates << name + extension;
+    for (const QString &candidate : candidates) {
+        const QString found = FindFileInFolder(folder, candidate);
+        if (!found.isEmpty())
+            return found;
+    }
+    return QString();
+}
+
+JetTextReader::JetTextReader(const QString &folder, const QString &extendedProperties)
+    : m_folder(folder)
+{
+    for (const QString &part : extendedProperties.split(u';', Qt::SkipEmptyParts)) {
+        const QString key = part.section(u'=', 0, 0).trimmed();
+        const QString value = part.section(u'=', 1).trimmed();
+        if (key.compare(QLatin1String("HDR"), Qt::CaseInsensitive) == 0)
+            m_defaults.Header = IsTrue(value);
+        else if (key.compare(QLatin1String("FMT"), Qt::CaseInsensitive) == 0)
+            ApplyLayout(value, m_defaults);
+        else if (key.compare(QLatin1String("CharacterSet"), Qt::CaseInsensitive) == 0)
+            m_defaults.CodePage = value;
+    }
+}
+
+QString JetTextReader::TableFile(const QString &tableName) const
+{
+    return FindTableFile(m_folder, tableName, TextExtensions());
+}
+
+TextFormat JetTextReader::FormatOf(const QString &fileName) const
+{
+    TextFormat format = m_defaults;
+    const QString schema = FindFileInFolder(m_folder, QStringLiteral("schema.ini"));
+    if (schema.isEmpty())
+        return format;
+    QFile file(schema);
+    if (!file.open(QIODevice::ReadOnly))
+        throw RecordSetError(QStringLiteral("Cannot read ") + schema);
+    ApplySchema(DecodeTextWithBom(file.readAll()), QFileInfo(fileName).fileName(), format);
+    return format;
+}
+
+DesktopTable JetTextReader::ReadTable(const QString &tableName) const
+{
+    const QString path = TableFile(tableName);
+    if (path.isEmpty())
+        throw RecordSetError(QStringLiteral("The text table \"%1\" does not exist in %2")
+                                 .arg(BareTableName(tableName), m_folder));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw RecordSetError(QStringLiteral("Cannot read the text table ") + path);
+    return Parse(file.readAll(), FormatOf(path));
+}
+
+void JetTextReader::ApplySchema(const QString &schemaText, const QString &fileName,
+                                TextFormat &format)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    bool inSection = false;
+    std::vector<std::pair<int, TextColumnSpec>> columns;
+    for (const QString &raw : schemaText.split(lineBreak)) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'[')) {
+            const QString section = line.mid(1, line.indexOf(u']') - 1).trimmed();
+            inSection = section.compare(fileName, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection || line.isEmpty() || line.startsWith(u';'))
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        auto is = [&key](const char *name) {
+            return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+        };
+        if (is("ColNameHeader")) {
+            format.Header = IsTrue(value);
+        } else if (is("Format")) {
+            ApplyLayout(value, format);
+        } else if (is("CharacterSet")) {
+            format.CodePage = value;
+        } else if (is("DateTimeFormat")) {
+            format.DateTimeFormat = value;
+        } else if (is("DecimalSymbol") && !value.isEmpty()) {
+            format.DecimalSymbol = value[0];
+        } else if (is("TextDelimiter")) {
+            format.TextDelimiter =
+                value.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0 || value.isEmpty()
+                    ? QChar()
+                    : value[0];
+        } else if (is("MaxScanRows")) {
+            format.MaxScanRows = std::max(0, value.toInt());
+        } else if (key.startsWith(QLatin1String("Col"), Qt::CaseInsensitive)) {
+            bool ok = false;
+            const int number = key.mid(3).toInt(&ok);
+            if (!ok || number < 1 || number > MaxColumns)
+                continue;
+            if (auto spec = ParseColumnSpec(value))
+                columns.emplace_back(number, *spec);
+        }
+    }
+    if (columns.empty())
+        return;
+    std::sort(columns.begin(), columns.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    format.Columns.clear();
+    for (auto &[number, spec] : columns) {
+        // A gap in the numbering leaves an untyped column.
+        while (static_cast<int>(format.Columns.size()) < number - 1)
+            format.Columns.push_back({QString(), ftUnknown, 0});
+        if (static_cast<int>(format.Columns.size()) == number - 1)
+            format.Columns.push_back(spec);
+    }
+}
+
+QString JetTextReader::QtDateTimeFormat(const QString &jetFormat)
+{
+    QString out;
+    bool afterHour = false;
+    for (qsizetype i = 0; i < jetFormat.size();) {
+        const QChar c = jetFormat[i];
+        qsizetype run = 1;
+        while (i + run < jetFormat.size() && jetFormat[i + run].toLower() == c.toLower())
+            ++run;
+        const QChar lower = c.toLower();
+        const QString part = jetFormat.mid(i, run);
+        if (lower == u'm' && run <= 2) {
+            out += afterHour ? QString(run, u'm') : QString(run, u'M');
+            afterHour = false;
+        } else if (lower == u'm') {
+            out += QString(run, u'M');
+        } else if (lower == u'n') {
+            out += QString(std::min<qsizetype>(run, 2), u'm');
+        } else if (lower == u'h') {
+            out += QString(std::min<qsizetype>(run, 2), u'H');
+            afterHour = true;
+        } else if (lower == u'd' || lower == u'y' || lower == u's') {
+            out += part.toLower();
+            if (lower != u's')
+                afterHour = false;
+        } else if (part.startsWith(QLatin1String("AM/PM"), Qt::CaseInsensitive) ||
+                   jetFormat.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
+            out += QStringLiteral("AP");
+            run = 5;
+        } else if (c.isLetter()) {
+            out += u'\'' + part + u'\'';
+        } else {
+            out += part;
+        }
+        i += run;
+    }
+    if (out.contains(QLatin1String("AP")))
+        out.replace(u'H', u'h');
+    return out;
+}
+
+DesktopTable JetTextReader::Parse(const QByteArray &bytes, const TextFormat &format)
+{
+    if (format.Layout == TextLayout::FixedLength && format.Columns.empty())
+        throw RecordSetError(
+            QStringLiteral("A fixed-length text table needs its column widths in schema.ini"));
+    const QString text = DecodeFile(bytes, format.CodePage);
+    std::vector<Record> records = SplitRecords(text, format);
+    size_t first = 0;
+    Record header;
+    if (format.Header && !records.empty()) {
+        header = std::move(records.front());
+        first = 1;
+    }
+    size_t columns = std::max(header.size(), format.Columns.size());
+    if (!format.Header || header.empty())
+        for (size_t row = first; row < records.size(); ++row)
+            columns = std::max(columns, records[row].size());
+    columns = std::min<size_t>(columns, MaxColumns);
+
+    const ValueConverter converter(format);
+    const size_t scan =
+        format.MaxScanRows > 0 ? static_cast<size_t>(format.MaxScanRows) : records.size();
+    DesktopTable table;
+    for (size_t c = 0; c < columns; ++c) {
+        const TextColumnSpec *spec =
+            c < format.Columns.size() && format.Columns[c].Type != ftUnknown ? &format.Columns[c]
+                                                                             : nullptr;
+        QString name = spec ? spec->Name : QString();
+        if (name.isEmpty() && c < header.size() && header[c])
+            name = *header[c];
+        if (name.isEmpty())
+            name = QStringLiteral("F%1").arg(c + 1);
+        const TFieldType type = spec ? spec->Type : converter.Guess(records, c, first, scan);
+        const int size = type == ftString ? (spec && spec->Width > 0 ? spec->Width : 255) : 0;
+        table.Fields.push_back({name, type, size});
+    }
+    table.Rows.reserve(records.size() - first);
+    for (size_t row = first; row < records.size(); ++row) {
+        const Record &record = records[row];
+        std::vector<QVariant> values;
+        values.reserve(columns);
+        for (size_t c = 0; c < columns; ++c)
+            values.push_back(c < record.size()
+                                 ? converter.Convert(record[c], table.Fields[c].DataType)
+                                 : QVariant());
+        table.Rows.push_back(std::move(values));
+    }
+    return table;
+}

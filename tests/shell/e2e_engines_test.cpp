@@ -1,0 +1,374 @@
+// One report run headless against SQLite, PostgreSQL (natively and through
+// the psqlODBC driver) and a Firebird server: the templates differ only in
+// DBName, DataSourceType and DBUserName, the password comes from the command
+// line, and every export must equal the text worked out by hand. The servers
+// run on free loopback ports, started and stopped by the scripts of
+// tests/connect, so that this suite may run beside the connection tests.
+#include "support/sql_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QString SalesScript = QStringLiteral(TEST_DATA_DIR "/db/sales_engines.sql");
+const QString BaseTemplate = QStringLiteral(TEST_DATA_DIR "/e2e/sales_engines.dtt");
+const QString PgScript = QStringLiteral(FSC_SOURCE_DIR "/tests/connect/pg_server.sh");
+const QString FbScript = QStringLiteral(FSC_SOURCE_DIR "/tests/connect/fb_server.sh");
+const QString PsqlOdbcDriver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so");
+
+// 10 mm margins; objects at 0, 20, 50, 80, 100 and 130 mm make grid columns
+// 0 to 5. Masks: amounts "0.00", dates "dd.mm.yyyy"; a NULL stays empty
+// under any mask, and its empty text still takes its cell. The totals skip
+// NULLs. Text goes out in Windows-1252, so "ë" is the byte EB.
+const QByteArray ExpectedSales = "Sales by customer\r\n"
+                                 "No\tCustomer\tAmount\tQty\tSold\tNote\r\n"
+                                 "101\tAnn\t20.25\t3\t05.01.2024\tfirst\r\n"
+                                 "102\tAnn\t5.00\t1\t10.02.2024\t\r\n"
+                                 "103\tZo\xEB\t12.75\t\t\tno date\r\n"
+                                 "104\tBob\t\t2\t01.03.2024\topen\r\n"
+                                 "105\tZo\xEB\t-7.50\t1\t31.12.2024\trefund\r\n"
+                                 "Total\t\t30.50\t7\r\n";
+
+int RunScript(const QString &script, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("bash"), QStringList{script} + arguments);
+    if (!process.waitForFinished(120000))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// A loopback port that nothing listens on at the moment.
+int FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = -1;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&address), size) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+// A server that takes connections and never says a word.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(m_fd, reinterpret_cast<sockaddr *>(&address), size) == 0 && listen(m_fd, 8) == 0 &&
+            getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &size) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(m_fd); }
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = -1;
+};
+
+QString RandomPassword()
+{
+    static const char letters[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString password;
+    for (int i = 0; i < 20; ++i)
+        password +=
+            QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
+    return password;
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Runs statements on a fresh QtSql connection that is gone afterwards.
+template <typename Work>
+bool WithDatabase(const QString &driver, const QString &host, int port, const QString &database,
+                  const QString &user, const QString &password, Work work)
+{
+    const QString name = QStringLiteral("e2e-fixture");
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+        db.setHostName(host);
+        if (port > 0)
+            db.setPort(port);
+        db.setDatabaseName(database);
+        if (db.open(user, password)) {
+            work(db);
+            done = true;
+        } else {
+            ADD_FAILURE() << driver.toStdString() << ": " << db.lastError().text().toStdString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
+}
+
+// A throw-away PostgreSQL cluster with the sales database, read by the role
+// "reader", which must give its password over TCP.
+struct PostgresServer
+{
+    QString Dir;
+    int Port = -1;
+    bool Started = false;
+
+    bool Start(const QString &dir, const QString &readerPassword)
+    {
+        Dir = dir;
+        Port = FreePort();
+        Started = RunScript(PgScript, {"start", Dir, QString::number(Port)}) == 0;
+        if (!Started)
+            return false;
+        bool made = false;
+        bool ok = WithDatabase(
+            "QPSQL", "127.0.0.1", Port, "postgres", "postgres", "", [&](QSqlDatabase &db) {
+                QSqlQuery q(db);
+                made = q.exec("CREATE DATABASE sales") &&
+                       q.exec("CREATE ROLE reader LOGIN PASSWORD '" + readerPassword + "'");
+            });
+        ok = ok && made &&
+             WithDatabase("QPSQL", "127.0.0.1", Port, "sales", "postgres", "",
+                          [&](QSqlDatabase &db) {
+                              RunSqlScript(db, SalesScript);
+                              QSqlQuery q(db);
+                              q.exec("GRANT SELECT ON ALL TABLES IN SCHEMA public TO reader");
+                          });
+        // The reader logs in with a password; the fixture's superuser stays trusted.
+        QFile hba(Dir + "/data/pg_hba.conf");
+        if (!ok || !hba.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray rules = "host all reader 127.0.0.1/32 scram-sha-256\n" + hba.readAll();
+        hba.close();
+        ok = WriteFile(Dir + "/data/pg_hba.conf", rules);
+        return ok && WithDatabase(
+                         "QPSQL", "127.0.0.1", Port, "postgres", "postgres", "",
+                         [](QSqlDatabase &db) { QSqlQuery(db).exec("SELECT pg_reload_conf()"); });
+    }
+
+    void Stop()
+    {
+        if (Started)
+            RunScript(PgScript, {"stop", Dir});
+        Started = false;
+    }
+};
+
+class E2eEngines : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        work = std::make_unique<QTemporaryDir>();
+        // The servers run as their own users, who must reach their folders.
+        QFile::setPermissions(work->path(), QFile::permissions(work->path()) | QFile::ExeOther |
+                                                QFile::ReadOther);
+        password = RandomPassword();
+        sqliteFile = BuildSQLiteDatabase(SalesScript, work->filePath("sales.sqlite"));
+        if (RunScript(PgScript, {"available"}) == 0) {
+            pgAvailable = true;
+            pgStarted = postgres.Start(work->filePath("pg"), password);
+        }
+        WriteOdbcConfiguration();
+        if (RunScript(FbScript, {"available"}) == 0) {
+            fbAvailable = true;
+            fbStarted = StartFirebird();
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        postgres.Stop();
+        if (fbStarted)
+            RunScript(FbScript, {"stop", fbDir});
+        work.reset();
+    }
+
+    static void WriteOdbcConfiguration()
+    {
+        WriteFile(work->filePath("odbcinst.ini"),
+                  "[PostgreSQL Unicode]\nDriver=" + PsqlOdbcDriver.toUtf8() + "\n");
+        WriteFile(work->filePath("odbc.ini"),
+                  "[SalesPg]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=" +
+                      QByteArray::number(postgres.Port) + "\nDatabase=sales\n");
+    }
+
+    static bool StartFirebird()
+    {
+        fbDir = work->filePath("fb");
+        fbPort = FreePort();
+        if (RunScript(FbScript, {"start", fbDir, QString::number(fbPort)}) != 0)
+            return false;
+        fbPassword = QString::fromLatin1(ReadFile(fbDir + "/SYSDBA.password")).trimmed();
+        fbDatabase = fbDir + "/sales.fdb";
+        // Only isql makes databases; the rows go in through the client
+        // library in UTF-8, as the report reads them.
+        QProcess isql;
+        isql.start("isql-fb", {"-q"});
+        isql.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' PASSWORD '%2' "
+                                  "DEFAULT CHARACTER SET UTF8;\n")
+                       .arg(FirebirdName(fbDatabase), fbPassword)
+                       .toUtf8());
+        isql.closeWriteChannel();
+        if (!isql.waitForFinished(60000) || isql.exitCode() != 0) {
+            ADD_FAILURE() << isql.readAllStandardError().toStdString();
+            return false;
+        }
+        return WithDatabase("QIBASE", "", -1, FirebirdName(fbDatabase), "SYSDBA", fbPassword,
+                            [](QSqlDatabase &db) { RunSqlScript(db, SalesScript); });
+    }
+
+    static QString FirebirdName(const QString &file, int port = 0)
+    {
+        return QStringLiteral("127.0.0.1/%1:%2").arg(port ? port : fbPort).arg(file);
+    }
+
+    // Why the servers cannot be run here, or empty.
+    static QString MissingServers()
+    {
+        if (!pgAvailable)
+            return "PostgreSQL server programs are not installed (scripts/install-deps)";
+        if (!fbAvailable)
+            return "the Firebird server is not installed (scripts/install-deps)";
+        return QString();
+    }
+
+    // The shared template with this engine's header values.
+    static QString Template(const QString &name, const QString &type, const QString &dbName,
+                            const QString &user, const QString &dsName = QString())
+    {
+        QStringList lines = QString::fromUtf8(ReadFile(BaseTemplate)).split(u'\n');
+        auto quoted = [](QString text) { return u'\'' + text.replace(u'\'', "''") + u'\''; };
+        for (QString &line : lines) {
+            if (line.startsWith("  DataSourceType = "))
+                line = "  DataSourceType = " + type;
+            else if (line.startsWith("  DBName = "))
+                line = "  DBName = " + quoted(dbName);
+            else if (line.startsWith("  DBUserName = "))
+                line = "  DBUserName = " + quoted(user);
+            else if (line.startsWith("  DSName = ") && !dsName.isEmpty())
+                line = "  DSName = " + quoted(dsName);
+        }
+        const QString path = work->filePath(name + ".dtt");
+        WriteFile(path, lines.join(u'\n').toUtf8());
+        return path;
+    }
+
+    static QString PostgresConString(int port, const QString &database = "sales")
+    {
+        return QStringLiteral("<CONSTR>Provider=PostgreSQL OLE DB Provider;Data Source=127.0.0.1;"
+                              "Port=%1;Location=%2;")
+            .arg(port)
+            .arg(database);
+    }
+
+    struct Run
+    {
+        int ExitCode = -1;
+        QString StandardError;
+        QByteArray Export;
+    };
+
+    // fscview headless on a template with a password; the export as written.
+    static Run Fscview(const QString &templateFile, const QString &password,
+                       QProcess *started = nullptr)
+    {
+        const QString out = work->filePath(QFileInfo(templateFile).baseName() + ".txt");
+        QFile::remove(out);
+        QProcess local;
+        QProcess &program = started ? *started : local;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("TMPDIR", work->path());
+        environment.insert("ODBCSYSINI", work->path());
+        environment.insert("ODBCINI", work->filePath("odbc.ini"));
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(work->path());
+        QStringList arguments{templateFile, "-exporttofile=" + out, "-closewhendone"};
+        if (!password.isEmpty())
+            arguments << "/password=" + password;
+        program.start(FSC_BINARY_DIR "/fscview", arguments);
+        if (started)
+            return {};
+        Run run;
+        EXPECT_TRUE(program.waitForFinished(90000)) << "the program must end by itself";
+        run.ExitCode = program.exitCode();
+        run.StandardError = QString::fromLocal8Bit(program.readAllStandardError());
+        run.Export = QFileInfo::exists(out) ? ReadFile(out) : QByteArray();
+        return run;
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> work;
+    static inline QString password;
+    static inline QString sqliteFile;
+    static inline PostgresServer postgres;
+    static inline bool pgAvailable = false;
+    static inline bool pgStarted = false;
+    static inline QString fbDir;
+    static inline QString fbDatabase;
+    static inline QString fbPassword;
+    static inline int fbPort = -1;
+    static inline bool fbAvailable = false;
+    static inline bool fbStarted = false;
+};
+
+TEST_F(E2eEngines, EveryEngineExportsTheSameText)
+{
+    struct Case
+    {
+        const char *Name;
+        QString Type, DBName, User, Password;
+    };
+    const Case cases[] = {
+        {"sqlite", "dstADO", sqliteFile, "", ""},
+        {"postgres", "dstADO", PostgresConString(postgres.Port), "reader", password},
+        {"odbc", "dstADO", "<DSN>SalesPg", "reader", password},
+        {"firebird", "dstInterbase", FirebirdName(fbDatabase), "SYSDBA", fbPassword},
+    };
+    if (!MissingServers().isEmpty())
+        GTEST_SKIP() << MissingServers().toStdString();
+    ASSERT_TRUE(pgStarted) << "the loopback PostgreSQL server did not start";
+    ASSERT_TRUE(fbStarted) << "the loopback Firebird server did not start";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Run run = Fscview(Template(c.Name, c.Type, c.DBName, c.User), c.Password);
+        EXPECT_EQ(run.ExitCode, 0) << run.StandardError.toStdString();
+        EXPECT_EQ(run.Export, ExpectedSales);
+    }
+}
+
+} // namespace

@@ -246,17 +246,12 @@ TEST(QueryParameters, MacrosExpandOnlyWhenAValueIsFound)
 
 TEST(ConnectionListTest, MaxCountClampsAndDropsTheOldest)
 {
-    auto named = [](const QString &name) {
-        TkzDBInfo info;
-        info.Name = name;
-        return info;
-    };
     TkzDBInfoList list;
     for (int i = 0; i < 41; ++i)
-        list.AddItem(named(QString::number(i)));
+        list.AddItem({QString::number(i)});
     EXPECT_EQ(list.Count(), 40);
     EXPECT_EQ(list.Items(0).Name, "1");
-    list.AddItem(named(QStringLiteral("5")));
+    list.AddItem({QStringLiteral("5")});
     EXPECT_EQ(list.Count(), 40);
     EXPECT_EQ(list.Items(39).Name, "5");
     list.SetMaxCount(2);

@@ -1,10 +1,18 @@
 #include "connect/catalog.h"
 
+#include "connect/desktop_query.h"
+#include "connect/desktop_table.h"
+
 #include <QSqlDatabase>
 
 void ListTables(SqlConnection &connection, QStringList &list, bool withSystemTables)
 {
     connection.Connect();
+    const SqlSettings &settings = connection.Settings();
+    if (IsFolderReaderDriver(settings.Driver)) {
+        list << FolderTableNames(settings.DatabaseName, FolderReaderExtensions(settings.Driver));
+        return;
+    }
     const QSqlDatabase db = connection.Database();
     QStringList tables = db.tables(QSql::Tables) + db.tables(QSql::Views);
     if (withSystemTables)
@@ -24,6 +32,12 @@ bool HasOwnerQualifiedTables(TDBDrv kind)
 
 bool TableExists(SqlConnection &connection, const QString &name)
 {
+    const SqlSettings &settings = connection.Settings();
+    if (IsFolderReaderDriver(settings.Driver)) {
+        connection.Connect();
+        return !FindTableFile(settings.DatabaseName, name, FolderReaderExtensions(settings.Driver))
+                    .isEmpty();
+    }
     QStringList tables;
     ListTables(connection, tables, true);
     const TDBDrv kind = connection.Settings().Kind;

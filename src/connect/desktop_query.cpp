@@ -445,6 +445,13 @@ int ColumnOf(const std::vector<FieldDef> &fields, const QString &name)
 
 } // namespace
 
+QStringList FolderReaderExtensions(const QString &driver)
+{
+    if (driver == TextFolderDriver)
+        return JetTextReader::Extensions();
+    return {QStringLiteral(".dbf")};
+}
+
 DesktopSelect ParseDesktopSelect(const QString &command)
 {
     return SelectParser(command).Parse();

@@ -4,6 +4,7 @@
 #include "platform/memory_recordset.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // A SELECT reduced to what a folder of text or dBASE tables answers: one
@@ -30,3 +31,6 @@ DesktopSelect ParseDesktopSelect(const QString &command);
 // values.
 void ReadFolderQuery(MemoryRecordSet &target, const SqlSettings &settings, const QString &command,
                      bool tableCommand, const std::vector<RecordSetParam> &params);
+
+// The file extensions of the tables a folder reader driver reads.
+QStringList FolderReaderExtensions(const QString &driver);

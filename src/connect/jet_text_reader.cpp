@@ -15,13 +15,6 @@ namespace {
 // The most columns a text table has; further values of a line are dropped.
 constexpr int MaxColumns = 255;
 
-const QStringList &TextExtensions()
-{
-    static const QStringList extensions{QStringLiteral(".txt"), QStringLiteral(".csv"),
-                                        QStringLiteral(".tab"), QStringLiteral(".asc")};
-    return extensions;
-}
-
 bool IsTrue(const QString &value)
 {
     const QString v = value.trimmed().toLower();
@@ -373,48 +366,7 @@ private:
     QString m_dateFormat;
 };
 
-// The table name without quoting brackets and folders.
-QString BareTableName(QString name)
-{
-    name = name.trimmed();
-    if (name.size() >= 2 && ((name.front() == u'[' && name.back() == u']') ||
-                             (name.front() == u'`' && name.back() == u'`') ||
-                             (name.front() == u'"' && name.back() == u'"')))
-        name = name.mid(1, name.size() - 2);
-    name.replace(u'\\', u'/');
-    return name.mid(name.lastIndexOf(u'/') + 1);
-}
-
-QString FindFileInFolder(const QString &folder, const QString &fileName)
-{
-    const QDir dir(folder);
-    for (const QString &entry : dir.entryList(QDir::Files))
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    return QString();
-}
-
 } // namespace
-
-QString FindTableFile(const QString &folder, const QString &tableName,
-                      const QStringList &extensions)
-{
-    const QString name = BareTableName(tableName);
-    if (name.isEmpty())
-        return QString();
-    QStringList candidates{name};
-    const qsizetype hash = name.lastIndexOf(u'#');
-    if (hash > 0)
-        candidates << name.left(hash) + u'.' + name.mid(hash + 1);
-    for (const QString &extension : extensions)
-        candidates << name + extension;
-    for (const QString &candidate : candidates) {
-        const QString found = FindFileInFolder(folder, candidate);
-        if (!found.isEmpty())
-            return found;
-    }
-    return QString();
-}
 
 JetTextReader::JetTextReader(const QString &folder, const QString &extendedProperties)
     : m_folder(folder)
@@ -431,9 +383,16 @@ JetTextReader::JetTextReader(const QString &folder, const QString &extendedPrope
     }
 }
 
+const QStringList &JetTextReader::Extensions()
+{
+    static const QStringList extensions{QStringLiteral(".txt"), QStringLiteral(".csv"),
+                                        QStringLiteral(".tab"), QStringLiteral(".asc")};
+    return extensions;
+}
+
 QString JetTextReader::TableFile(const QString &tableName) const
 {
-    return FindTableFile(m_folder, tableName, TextExtensions());
+    return FindTableFile(m_folder, tableName, Extensions());
 }
 
 TextFormat JetTextReader::FormatOf(const QString &fileName) const

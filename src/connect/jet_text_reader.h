@@ -53,6 +53,9 @@ public:
     // "Text;HDR=No;FMT=Delimited(;);CharacterSet=65001".
     JetTextReader(const QString &folder, const QString &extendedProperties = QString());
 
+    // The extensions of text tables, in the order a name without one tries them.
+    static const QStringList &Extensions();
+
     // Throws RecordSetError when the table's file is missing or unreadable.
     DesktopTable ReadTable(const QString &tableName) const;
     // The file that a table name stands for; empty when there is none.

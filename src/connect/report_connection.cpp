@@ -1,13 +1,16 @@
 #include "connect/report_connection.h"
 
+#include "connect/catalog.h"
 #include "connect/odbc_access.h"
 #include "data/sql_parser.h"
 #include "model/trozedazi.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace {
@@ -91,6 +94,31 @@ QString WithoutPasswords(const QString &message)
         QStringLiteral(R"(\b(password|pwd)(\s*=\s*)[^;"]*)"),
         QRegularExpression::CaseInsensitiveOption);
     return QString(message).replace(passwordValue, QStringLiteral("\\1\\2***"));
+}
+
+// The connection string of a data link file: the first line of its "[oledb]"
+// section that is no comment.
+QString DataLinkString(const QString &fileName)
+{
+    // Data link files are a few lines; anything larger is no such file.
+    constexpr qint64 sizeLimit = 64 * 1024;
+    QFile file(LocalPath(fileName));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > sizeLimit)
+        throw ConnectError(QStringLiteral("The data link file cannot be read: ") + fileName);
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(
+        QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    const QString text = decoder(bytes);
+    bool inSection = false;
+    for (const QString &raw : text.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'['))
+            inSection = Same(line, QStringLiteral("[oledb]"));
+        else if (inSection && !line.isEmpty() && !line.startsWith(u';'))
+            return line;
+    }
+    throw ConnectError(QStringLiteral("The data link file holds no connection string: ") +
+                       fileName);
 }
 
 // A string whose first part holds no "=" names a data source, as ADO reads it.
@@ -344,6 +372,8 @@ bool ReuseListed(TkzDBInfoList &list, ConnectRequest &request, int index)
     request.NameType = entry.NameType;
     request.UserName = entry.UserID();
     request.ListIndex = index;
+    if (request.GivenString.isEmpty())
+        request.GivenString = entry.ConString();
     return true;
 }
 
@@ -466,11 +496,10 @@ private:
         TDBInfoNameType &type = m_rq.NameType;
         if (!m_rq.GivenString.isEmpty() || type == dntConString) {
             m_string = m_rq.GivenString;
-            m_driver = ConnectionDriverName(m_string);
-            if (m_rq.UserName.isEmpty())
-                m_rq.UserName = FirstKeyValue(Terminated(m_string), "USER ID=", "UID=");
-            if (m_rq.Password.isEmpty())
-                m_rq.Password = FirstKeyValue(Terminated(m_string), "PASSWORD=", "PWD=");
+            if (Has(m_string, QStringLiteral("FILE NAME=")))
+                m_string = DataLinkString(
+                    ConnectionKeyValue(Terminated(m_string), QStringLiteral("FILE NAME=")));
+            TakeLoginFromString();
             if (Has(m_string, QStringLiteral("DSN=")) && type == dntUnknown)
                 type = dntAlias;
         } else if (!m_entryString.isEmpty()) {
@@ -491,6 +520,16 @@ private:
             type = dntAlias;
             m_string = m_name;
         }
+    }
+
+    // The string's driver, and an unknown user name or password from it.
+    void TakeLoginFromString()
+    {
+        m_driver = ConnectionDriverName(m_string);
+        if (m_rq.UserName.isEmpty())
+            m_rq.UserName = FirstKeyValue(Terminated(m_string), "USER ID=", "UID=");
+        if (m_rq.Password.isEmpty())
+            m_rq.Password = FirstKeyValue(Terminated(m_string), "PASSWORD=", "PWD=");
     }
 
     // Folders of desktop tables go through their ODBC driver; this system
@@ -514,8 +553,8 @@ private:
         m_driver = ConnectionDriverName(m_string);
     }
 
-    // SQLite and InterBase files open natively; the Windows file formats
-    // have no engine here.
+    // SQLite and InterBase files open natively, a data link file gives its
+    // string; the Windows file formats have no engine here.
     void BuildFileTarget()
     {
         const QString path = LocalPath(m_name);
@@ -535,10 +574,16 @@ private:
             m_driver = QStringLiteral("Interbase");
             return;
         }
+        const QString extension = LowerExtension(path);
+        if (extension == QLatin1String(".udl")) {
+            m_string = DataLinkString(path);
+            TakeLoginFromString();
+            return;
+        }
         if (kind == ddACCESS) {
             // The provider strings of Access files reach the Access ODBC
             // driver that is installed here.
-            const bool ace = LowerExtension(path) == QLatin1String(".accdb");
+            const bool ace = extension == QLatin1String(".accdb");
             m_string = (ace ? QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=")
                             : QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")) +
                        QFileInfo(path).absoluteFilePath() + u';';
@@ -548,7 +593,6 @@ private:
         static const QStringList accepted = {".xls",   ".xlsx", ".xlsb", ".xlsm", ".mdb",
                                              ".accdb", ".udl",  ".dbc",  ".sdf",  ".gdb",
                                              ".ib",    ".fdb",  ".htm",  ".html"};
-        const QString extension = LowerExtension(path);
         if (!accepted.contains(extension))
             throw ConnectError(ConnText::FormatNotFound);
         const QString format = DriverKindName(kind).isEmpty() ? extension : DriverKindName(kind);
@@ -974,6 +1018,35 @@ TkzDBInfoList &ConnectionList()
     return list;
 }
 
+namespace {
+
+// Jet, ACE and the desktop drivers take no comments in a statement.
+bool KeepsNoComments(const ConnectRequest &request)
+{
+    static const TDBDrv kinds[] = {ddDBASE, ddPDOX, ddTXT, ddHTML, ddACCESS, ddLotus, ddExcel};
+    return Has(request.GivenString, QStringLiteral(".jet.")) ||
+           Has(request.GivenString, QStringLiteral(".ace.")) ||
+           std::find(std::begin(kinds), std::end(kinds), request.Kind) != std::end(kinds);
+}
+
+// A table named as a file of the database folder goes by its bare name when
+// the catalog does not know the file name.
+QString TableCommand(const TROZedazi &report, SqlConnection &connection)
+{
+    const QString table = report.DSName().trimmed();
+    const qsizetype dot = table.lastIndexOf(u'.');
+    if (dot < 1)
+        return table;
+    const QString folder =
+        LocalPath(SplitNamePrefix(report.DBName().trimmed(), PrefixEngine::ADO).Name);
+    if (!QFileInfo(folder).isDir() || !QFileInfo::exists(folder + u'/' + LocalPath(table)) ||
+        TableExists(connection, table))
+        return table;
+    return table.left(dot);
+}
+
+} // namespace
+
 bool OpenReportRecordSet(TROZedazi &report, ConnectionHooks &hooks, TkzDBInfoList &list)
 {
     TKZDataSourceType type = report.DataSourceType();
@@ -1002,9 +1075,11 @@ bool OpenReportRecordSet(TROZedazi &report, ConnectionHooks &hooks, TkzDBInfoLis
     auto set = std::make_shared<SqlRecordSet>(request.Connection, engine);
     if (!sql && type != dstInterbase) {
         set->SetCommandType(CommandType::Table);
-        set->SetSQL(report.DSName().trimmed());
+        set->SetSQL(TableCommand(report, *request.Connection));
     } else {
         QString text = sql ? report.DSName() : QStringLiteral("select * from ") + report.DSName();
+        if (type == dstADO && KeepsNoComments(request) && text.contains(QLatin1String("/*")))
+            text = StripComments(text, request.Kind);
         text = ExpandQueryMacros(text, hooks.Arguments, hooks.Query);
         set->SetCommandType(CommandType::Text);
         set->SetSQL(text);

@@ -1,6 +1,7 @@
 #include "connect/sql_connection.h"
 
 #include "connect/desktop_query.h"
+#include "connect/firebird_probe.h"
 #include "connect/odbc_access.h"
 #include "connect/sqlite_declared_types.h"
 #include "data/sql_parser.h"
@@ -153,6 +154,16 @@ QVariant StoredValue(const QVariant &value)
     if (value.typeId() == QMetaType::ULongLong)
         return QVariant(value.toLongLong());
     return value;
+}
+
+void RequireAnsweringServer(const SqlSettings &settings)
+{
+    std::optional<FirebirdServerAddress> address = FirebirdServerOf(settings.DatabaseName);
+    if (!settings.HostName.isEmpty())
+        address =
+            FirebirdServerAddress{settings.HostName, settings.Port > 0 ? settings.Port : 3050};
+    if (address)
+        RequireFirebirdServerAnswer(*address, ConnectTimeoutSeconds);
 }
 
 } // namespace
@@ -517,7 +528,12 @@ SqlConnection::SqlConnection(SqlSettings settings) : m_settings(std::move(settin
         db.setHostName(m_settings.HostName);
     if (m_settings.Port > 0)
         db.setPort(m_settings.Port);
-    db.setConnectOptions(m_settings.ConnectOptions);
+    QString options = m_settings.ConnectOptions;
+    // A server host that vanishes mid-read is given up after about a minute,
+    // not after the system's two hours of keep-alive silence.
+    if (m_settings.Driver == QLatin1String("QPSQL"))
+        options += QStringLiteral(";keepalives_idle=30;keepalives_interval=10;keepalives_count=3");
+    db.setConnectOptions(options);
 }
 
 SqlConnection::~SqlConnection()
@@ -556,6 +572,8 @@ void SqlConnection::Connect()
     if (m_settings.Driver == QLatin1String("QSQLITE"))
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
                                  .arg(ConnectTimeoutSeconds * 1000));
+    if (m_settings.Driver == QLatin1String("QIBASE"))
+        RequireAnsweringServer(m_settings);
     db.setUserName(m_settings.UserName);
     if (!db.open(m_settings.UserName, m_settings.Password))
         throw ConnectError(EngineMessage(db.lastError()));

@@ -4,6 +4,7 @@
 #include "model/trozedazi.h"
 #include "platform/errors.h"
 #include "platform/rounding.h"
+#include "shell/connection_step.h"
 #include "shell/help.h"
 #include "shell/language.h"
 #include "shell/process_state.h"
@@ -420,6 +421,7 @@ void TPreviewFrm::ConnectSession()
         StatusBar->repaint();
     };
     hooks.ProcessEvents = [] { QCoreApplication::processEvents(); };
+    InstallConnectionStep(*m_session, m_state, WindowConnectionHooks(this));
     hooks.AfterFormatting = [this] {
         AfterFormatted();
         if (m_state.UnattendedRun)

@@ -1,6 +1,7 @@
 // One report statement against every engine that this system reaches: the
 // rows must read the same. PostgreSQL runs on loopback, started and stopped
 // by pg_server.sh; ODBC reads a test odbc.ini of its own.
+#include "connect/firebird_probe.h"
 #include "connect/odbc_access.h"
 #include "connect/report_connection.h"
 #include "model/trozedazi.h"
@@ -218,7 +219,8 @@ TEST_F(Engines, FormatsWithoutAnEngineNameTheirFormat)
         QString dbName, message;
     } cases[] = {
         {"<CONSTR>Provider=OraOLEDB.Oracle;Data Source=orcl;", "Oracle"},
-        {"<CONSTR>Provider=MySQLProv;Data Source=h;", "MySQL"},
+        {"<CONSTR>Provider=MSDASQL;Driver={Microsoft Excel Driver (*.xls)};DBQ=/data/x.xls;",
+         "Microsoft Excel"},
     };
     for (const Case &c : cases) {
         report.SetDBName(c.dbName);
@@ -261,6 +263,91 @@ TEST(OdbcDriverChoice, ExactNameElseLastWholeWordMatchInTextOrder)
     EXPECT_EQ(FindDriverIn(drivers, "text"), "Microsoft Text Driver (*.txt; *.csv)");
     EXPECT_EQ(FindDriverIn(drivers, "Oracle"), "");
     EXPECT_EQ(FindDriverIn({}, "Oracle"), "");
+}
+
+} // namespace
+
+namespace {
+
+// SQLite keeps dates as text; a column declared as a date must still read as
+// one, or masks and date functions treat it unlike the server engines do.
+TEST_F(Engines, SQLiteColumnsDeclaredAsDatesReadAsDates)
+{
+    const QString file = work->filePath("dates.sqlite");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "dates-fixture");
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE t (d DATE, ts DATETIME, tm TIME, s TEXT)"));
+        ASSERT_TRUE(q.exec("INSERT INTO t VALUES ('2024-01-05', '2024-01-05 10:20:30', "
+                           "'10:20:30', '2024-01-05')"));
+        ASSERT_TRUE(q.exec("INSERT INTO t VALUES ('soon', '2024-02-29', NULL, 'x')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("dates-fixture");
+    TROZedazi report;
+    report.SetDataSourceType(dstADO);
+    report.SetDBName(file);
+    report.SetDSName("select d, ts, tm, s, d || '' as e from t order by rowid");
+    ConnectionHooks hooks;
+    ASSERT_TRUE(OpenReportRecordSet(report, hooks, list));
+    RecordSet &set = *report.Dataset;
+    set.Open();
+    struct Case
+    {
+        int Column;
+        TFieldType Type;
+        int FirstValueType;
+        QString First, Second;
+    };
+    const Case cases[] = {
+        // a text that is no date stays as it is
+        {0, ftDate, QMetaType::QDate, "2024-01-05", "soon"},
+        // a bare date in a time stamp column is midnight of that day
+        {1, ftDateTime, QMetaType::QDateTime, "2024-01-05 10:20:30", "2024-02-29"},
+        {2, ftTime, QMetaType::QTime, "10:20:30", ""},
+        {3, ftString, QMetaType::QString, "2024-01-05", "x"},
+        // an expression has no declared type
+        {4, ftString, QMetaType::QString, "2024-01-05", "soon"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Column);
+        set.First();
+        EXPECT_EQ(set.Fields(c.Column).DataType(), c.Type);
+        EXPECT_EQ(set.Fields(c.Column).Value().typeId(), c.FirstValueType);
+        EXPECT_EQ(set.Fields(c.Column).AsString(), c.First);
+        set.Next();
+        EXPECT_EQ(set.Fields(c.Column).AsString(), c.Second);
+    }
+}
+
+TEST(FirebirdServerNames, HostAndPortBeforeThePathLocalFilesHaveNone)
+{
+    struct Case
+    {
+        QString Name;
+        QString Host; // empty: a local file
+        int Port;
+    } cases[] = {
+        {"127.0.0.1/3051:/data/sales.fdb", "127.0.0.1", 3051},
+        {"db.example:/data/sales.fdb", "db.example", 3050},
+        {"srv:C:\\data\\sales.gdb", "srv", 3050},
+        {"/data/sales.fdb", "", 0},
+        {"C:\\data\\sales.fdb", "", 0},
+        {"sales.fdb", "", 0},
+        // a service name instead of a port is the client's to look up
+        {"srv/gds_db:/data/sales.fdb", "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name.toStdString());
+        const auto address = FirebirdServerOf(c.Name);
+        ASSERT_EQ(address.has_value(), !c.Host.isEmpty());
+        if (address) {
+            EXPECT_EQ(address->Host, c.Host);
+            EXPECT_EQ(address->Port, c.Port);
+        }
+    }
 }
 
 } // namespace

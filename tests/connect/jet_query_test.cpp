@@ -1,3 +1,4 @@
+#include "connect/catalog.h"
 #include "connect/desktop_query.h"
 #include "connect/report_connection.h"
 #include "jet_table_text.h"
@@ -210,6 +211,35 @@ TEST(JetQuery, ReportsOpenFolderTablesByFileFolderOrConnectionString)
             got += u'|' + ValueText(set.Fields(0).Value(), set.Fields(0).DataType()) + u'|' +
                    ValueText(set.Fields(1).Value(), set.Fields(1).DataType());
         EXPECT_EQ(got, c.expected) << c.dsName;
+    }
+}
+
+TEST(JetQuery, FolderCatalogsListTablesAsJetNamesThem)
+{
+    struct Case
+    {
+        QString connection;
+        QStringList tables;
+        QStringList present, absent;
+    } cases[] = {
+        {JetString(TextFolder, "Text"),
+         {"mixed#txt", "sales#csv"},
+         {"sales#csv", "SALES.CSV", "sales", "[mixed.txt]"},
+         {"customers", "sales#txt", "schema.ini"}},
+        {JetString(DbaseFolder, "dBASE IV"),
+         {"customers#dbf", "foxitems#dbf", "orders4#dbf"},
+         {"customers", "ORDERS4.DBF"},
+         {"customers#dbt", "make_dbase_fixtures"}},
+    };
+    for (const Case &c : cases) {
+        SqlConnection connection(SettingsFromConnectionString(c.connection, {}));
+        QStringList tables;
+        ListTables(connection, tables, true);
+        EXPECT_EQ(tables, c.tables) << c.connection.toStdString();
+        for (const QString &name : c.present)
+            EXPECT_TRUE(TableExists(connection, name)) << name.toStdString();
+        for (const QString &name : c.absent)
+            EXPECT_FALSE(TableExists(connection, name)) << name.toStdString();
     }
 }
 

@@ -6,7 +6,9 @@
 #include "model/trozedazi.h"
 #include "support/sql_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -550,6 +552,96 @@ TEST_F(Connecting, AskingFirstPromptsBeforeAnyAttemptAndListsAChangedUserApart)
         ASSERT_EQ(caseList.Count(), 2);
         EXPECT_EQ(caseList.Items(0).UserID(), "SYSDBA");
         EXPECT_EQ(caseList.Items(1).UserID(), "joe");
+    }
+}
+
+TEST_F(Connecting, DataLinkFilesGiveTheirConnectionString)
+{
+    const QString held = "Provider=P;User ID=ann;Password=pw;Data Source=h";
+    auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString lines =
+        "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" + held + "\r\n";
+    QStringEncoder toUtf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray utf16 = toUtf16(lines);
+    const QString windowsMade = write("windows.udl", utf16);
+    const QString plain = write("plain.udl", lines.toUtf8());
+    const QString empty = write("empty.udl", "[other]\nProvider=P;\n");
+    struct Case
+    {
+        QString dbName;
+        QString thrown;
+    } cases[] = {
+        {windowsMade, ""},
+        {plain, ""},
+        {"<CONSTR>File Name=" + windowsMade + ";", ""},
+        {empty, "The data link file holds no connection string: " + empty},
+        {"<CONSTR>File Name=" + dir.filePath("missing.udl") + ";",
+         "The data link file cannot be read: " + dir.filePath("missing.udl")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dbName.toStdString());
+        engine.tried.clear();
+        engine.accepted = {held};
+        TkzDBInfoList caseList;
+        ConnectRequest request;
+        request.Name = c.dbName;
+        QString thrown;
+        try {
+            EXPECT_TRUE(ConnectADO(request, caseList, hooks));
+        } catch (const ConnectError &e) {
+            thrown = e.message();
+        }
+        EXPECT_EQ(thrown, c.thrown);
+        if (!c.thrown.isEmpty())
+            continue;
+        EXPECT_EQ(engine.tried, QStringList{held});
+        ASSERT_EQ(caseList.Count(), 1);
+        EXPECT_EQ(caseList.Items(0).ConString(), "Provider=P;User ID=ann;Data Source=h");
+        EXPECT_EQ(caseList.Items(0).UserID(), "ann");
+        EXPECT_EQ(caseList.Items(0).TempPassword, "pw");
+    }
+}
+
+TEST_F(Connecting, StatementsAndTableNamesSuitTheEngine)
+{
+    const QString folder = dir.filePath("tables");
+    QDir().mkpath(folder);
+    QFile(folder + "/orders.csv").open(QIODevice::WriteOnly);
+    const QString jet = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/x.mdb;";
+    const QString pg = "Provider=PostgreSQL OLE DB Provider;Data Source=h;";
+    engine.accepted = {
+        jet, pg, "Driver={Microsoft dBase Driver (*.dbf)};DriverID=277;DefaultDir=" + folder + ";",
+        "Driver={Microsoft Text Driver (*.txt; *.csv)};DefaultDir=" + folder +
+            ";Extensions=asc,csv,tab,txt;"};
+    const QString commented = "select a /* note */ from t";
+    const QString stripped = "select a  from t";
+    struct Case
+    {
+        TKZDataSourceType type;
+        QString dbName, dsName, command;
+    } cases[] = {
+        {dstADO, "<CONSTR>" + jet, commented, stripped},
+        {dstBDE, "<CONSTR>" + jet, commented, stripped},
+        {dstODBC, "<CONSTR>" + jet, commented, commented},
+        {dstADO, "<CONSTR>" + pg, commented, commented},
+        {dstADO, folder + "/x.dbf", commented, stripped},
+        // the catalog knows no "orders.csv", the folder has the file
+        {dstADO, folder, "orders.csv", "orders"},
+        {dstADO, "<FOLDER>" + folder, "orders.csv", "orders"},
+        {dstADO, folder, "missing.csv", "missing.csv"},
+    };
+    for (const Case &c : cases) {
+        TROZedazi report;
+        report.SetDataSourceType(c.type);
+        report.SetDBName(c.dbName);
+        report.SetDSName(c.dsName);
+        ASSERT_TRUE(OpenReportRecordSet(report, hooks, list)) << c.dbName.toStdString();
+        EXPECT_EQ(report.Dataset->SQL(), c.command) << c.dbName.toStdString() << " " << c.type;
     }
 }
 

@@ -147,6 +147,11 @@ struct PostgresServer
     int Port = -1;
     bool Started = false;
 
+    PostgresServer() = default;
+    ~PostgresServer() { Stop(); }
+    PostgresServer(const PostgresServer &) = delete;
+    PostgresServer &operator=(const PostgresServer &) = delete;
+
     bool Start(const QString &dir, const QString &readerPassword)
     {
         Dir = dir;
@@ -369,6 +374,94 @@ TEST_F(E2eEngines, EveryEngineExportsTheSameText)
         EXPECT_EQ(run.ExitCode, 0) << run.StandardError.toStdString();
         EXPECT_EQ(run.Export, ExpectedSales);
     }
+}
+
+// Servers that refuse, that take the connection and never answer, and
+// logins that fail: the engine's message on standard error, exit code 1,
+// no export file, and never the password.
+TEST_F(E2eEngines, UnreachableServersAndFailedLoginsEndTheRunWithTheEngineMessage)
+{
+    if (!MissingServers().isEmpty())
+        GTEST_SKIP() << MissingServers().toStdString();
+    ASSERT_TRUE(pgStarted) << "the loopback PostgreSQL server did not start";
+    ASSERT_TRUE(fbStarted) << "the loopback Firebird server did not start";
+    const SilentServer silent;
+    ASSERT_GT(silent.Port(), 0);
+    const int closed = FreePort();
+    auto odbc = [](int port) {
+        return QStringLiteral("<CONSTR>Provider=MSDASQL;Driver={PostgreSQL Unicode};"
+                              "Server=127.0.0.1;Port=%1;Database=sales;")
+            .arg(port);
+    };
+    struct Case
+    {
+        const char *Name;
+        QString Type, DBName, User, Password, Message;
+    };
+    const Case cases[] = {
+        {"pg-closed", "dstADO", PostgresConString(closed), "reader", password,
+         "Connection refused"},
+        {"odbc-closed", "dstADO", odbc(closed), "reader", password, "Connection refused"},
+        {"fb-closed", "dstInterbase", FirebirdName(fbDatabase, closed), "SYSDBA", fbPassword,
+         "Unable to complete network request to host \"127.0.0.1\""},
+        {"pg-silent", "dstADO", PostgresConString(silent.Port()), "reader", password,
+         "timeout expired"},
+        {"odbc-silent", "dstADO", odbc(silent.Port()), "reader", password, "timeout expired"},
+        {"fb-silent", "dstInterbase", FirebirdName(fbDatabase, silent.Port()), "SYSDBA", fbPassword,
+         "did not answer within 15 seconds"},
+        {"pg-login", "dstADO", PostgresConString(postgres.Port), "reader", password + "x",
+         "password authentication failed for user \"reader\""},
+        {"odbc-login", "dstADO", "<DSN>SalesPg", "reader", password + "x",
+         "password authentication failed for user \"reader\""},
+        {"fb-login", "dstInterbase", FirebirdName(fbDatabase), "SYSDBA", fbPassword + "x",
+         "Your user name and password are not defined"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Run run = Fscview(Template(c.Name, c.Type, c.DBName, c.User), c.Password);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.StandardError.contains(c.Message)) << run.StandardError.toStdString();
+        EXPECT_FALSE(run.StandardError.contains(c.Password)) << "passwords are never shown";
+        EXPECT_TRUE(run.Export.isNull()) << "no export file";
+    }
+}
+
+// A PostgreSQL server that shuts down while the report's statement runs: the
+// read ends with the server's word instead of waiting, and nothing is written.
+TEST_F(E2eEngines, ServerStoppedDuringTheReadEndsTheRun)
+{
+    if (!pgAvailable)
+        GTEST_SKIP() << "PostgreSQL server programs are not installed (scripts/install-deps)";
+    PostgresServer server;
+    ASSERT_TRUE(server.Start(work->filePath("pg-stopped"), password));
+    const QString file = Template("stopped", "dstADO", PostgresConString(server.Port), "reader",
+                                  "select pg_sleep(60) as id");
+    QProcess program;
+    Fscview(file, password, &program);
+    ASSERT_TRUE(program.waitForStarted());
+    // Wait, a bounded number of times, until the statement is running.
+    bool running = false;
+    for (int tries = 0; tries < 300 && !running && program.state() == QProcess::Running; ++tries) {
+        WithDatabase("QPSQL", "127.0.0.1", server.Port, "postgres", "postgres", "",
+                     [&](QSqlDatabase &db) {
+                         QSqlQuery q(db);
+                         // Prepared statements show as EXECUTE: the reader's
+                         // one active session is the report's.
+                         running = q.exec("SELECT 1 FROM pg_stat_activity WHERE "
+                                          "state = 'active' AND usename = 'reader'") &&
+                                   q.next();
+                     });
+        if (!running)
+            QThread::msleep(100);
+    }
+    ASSERT_TRUE(running) << program.readAllStandardError().toStdString();
+    server.Stop();
+    ASSERT_TRUE(program.waitForFinished(90000)) << "the program must end by itself";
+    const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_TRUE(error.contains("terminating connection due to administrator command"))
+        << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work->filePath("stopped.txt")));
 }
 
 } // namespace

@@ -185,8 +185,9 @@ TEST_F(WindowTest, ZoomMenuEntriesAndFit)
     EXPECT_EQ(fitted, expected);
     EXPECT_LT(fitted, 100);
     EXPECT_EQ(window->SizeBtn->Caption(), QString::number(fitted) + "%");
-    if (fitted != 75 && fitted != 50 && fitted != 25 && fitted != 10)
+    if (fitted != 75 && fitted != 50 && fitted != 25 && fitted != 10) {
         EXPECT_TRUE(CheckedZoomEntries().isEmpty());
+    }
     QTest::mouseClick(window->Image2Control, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(window->ZoomFactor, 100);
 }

@@ -1,6 +1,7 @@
 // The main window on database templates: the query parameter prompts, the
-// login prompt after a failed connection, and cancelling either, which stops
-// opening without a message.
+// login prompt after a failed connection, the data source chooser for a folder
+// of unknown format, and cancelling any of them, which stops opening without a
+// message.
 #include "connect/report_connection.h"
 #include "model/trozedazi.h"
 #include "shell/preview_frm.h"
@@ -11,6 +12,7 @@
 #include "ui/login_frm.h"
 #include "ui/param_frm.h"
 #include "ui/prompt.h"
+#include "ui/small_dialogs.h"
 #include "ui/ui_string.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -142,13 +145,18 @@ protected:
         SetUiTextSource(nullptr);
     }
 
-    // The fixture template with its database name.
-    QString Template(const QString &dbName)
+    // The fixture template with its database name, and another query in place
+    // of its own when one is given.
+    QString Template(const QString &dbName, const QString &query = QString())
     {
         QFile source(QStringLiteral(TEST_DATA_DIR "/window/orders_db.dtt"));
         source.open(QIODevice::ReadOnly);
         QByteArray text = source.readAll();
         text.replace("@DATABASE@", dbName.toUtf8());
+        if (!query.isEmpty()) {
+            const qsizetype start = text.indexOf("DSName = '") + 10;
+            text.replace(start, text.indexOf('\n', start) - 1 - start, query.toUtf8());
+        }
         const QString file = home.filePath("orders_db.dtt");
         QFile target(file);
         target.open(QIODevice::WriteOnly);
@@ -321,6 +329,56 @@ TEST_F(WindowDatabase, AFailedConnectionAsksForALoginAndUsesItsAnswer)
     for (const SeenLogin &seen : logins)
         EXPECT_FALSE(seen.Explanation.contains("Wrong-1"));
     ExpectNoReport();
+}
+
+TEST_F(WindowDatabase, AFolderOfUnknownFormatOpensWithTheDriverChosenForIt)
+{
+    // Only SQLite3 is installed: the folder drivers are offered after it.
+    const QStringList offered = {"ODBC:  SQLite3", "ODBC:  Microsoft dBase Driver (*.dbf)",
+                                 "ODBC:  Microsoft Text Driver (*.txt; *.csv)"};
+    const QString folder = QStringLiteral(TEST_DATA_DIR "/jet/plain");
+    const QString query =
+        "select Id as id, Customer as name, Amount as total from [sales.csv] order by Id desc";
+    struct Case
+    {
+        const char *Name;
+        QString Pick; // empty: Cancel
+    };
+    const Case cases[] = {{"cancelled", {}}, {"text chosen", offered[2]}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QStringList seen;
+        bool okAtFirst = true;
+        DialogScript script({[&](QDialog &d) {
+            auto *chooser = qobject_cast<TListFrm *>(&d);
+            ASSERT_NE(chooser, nullptr) << "the chooser, not " << d.metaObject()->className();
+            for (int i = 0; i < chooser->ListBox1->count(); ++i)
+                seen << chooser->ListBox1->item(i)->text();
+            okAtFirst = chooser->OkBtn->isEnabled();
+            const auto found = chooser->ListBox1->findItems(c.Pick, Qt::MatchExactly);
+            if (c.Pick.isEmpty() || found.isEmpty()) {
+                chooser->CancelBtn->click();
+                return;
+            }
+            const QRect r = chooser->ListBox1->visualItemRect(found.first());
+            QTest::mouseClick(chooser->ListBox1->viewport(), Qt::LeftButton, {}, r.center());
+            chooser->OkBtn->click();
+        }});
+        window->OpenReport(Template(folder, query));
+        EXPECT_EQ(script.Left(), 0u);
+        EXPECT_EQ(script.Unexpected, 0);
+        EXPECT_EQ(seen, offered);
+        EXPECT_FALSE(okAtFirst) << "nothing is preselected without a format hint";
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        if (c.Pick.isEmpty()) {
+            ExpectNoReport();
+            continue;
+        }
+        EXPECT_EQ(window->windowTitle(), "Folioscope Viewer - orders_db.dtt");
+        EXPECT_EQ(ExportedText(), "Order\tCustomer\r\n3\tCid \"the third\"\t-3.25\r\n"
+                                  "2\tBob\t7\r\n1\tAnn\t12.50\r\n\tDee\t\r\n");
+        window->CloseReport(true);
+    }
 }
 
 } // namespace

@@ -40,6 +40,19 @@ bool GoesBefore(const ExportEntry &e, const ExportEntry &held)
     return e.Kind < FirstObjectKind && e.Kind < held.Kind;
 }
 
+// Before the first held entry the new one goes before. The entries arrive
+// nearly in grid order and the list built this way keeps every entry that
+// the new one goes before after all those it does not, so the search runs
+// from the end.
+std::vector<ExportEntry>::iterator InsertionPoint(std::vector<ExportEntry> &entries,
+                                                  const ExportEntry &e)
+{
+    auto at = entries.end();
+    while (at != entries.begin() && GoesBefore(e, *(at - 1)))
+        --at;
+    return at;
+}
+
 std::unique_ptr<DocumentWriter> WriterFor(int type, QChar textSeparator,
                                           const QString &lineSeparator)
 {
@@ -113,10 +126,7 @@ std::vector<ExportEntry> CollectPageEntries(TROZedazi &report, int32_t pageNumbe
                                 if (const auto *box = dynamic_cast<const TKZCheckbox *>(&object))
                                     e.Checked = box->CheckedValue();
                             }
-                            auto at = std::find_if(
-                                entries.begin(), entries.end(),
-                                [&](const ExportEntry &held) { return GoesBefore(e, held); });
-                            entries.insert(at, std::move(e));
+                            entries.insert(InsertionPoint(entries, e), std::move(e));
                         });
     int previousY = 0;
     bool havePrevious = false;

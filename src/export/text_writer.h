@@ -16,8 +16,15 @@ public:
     void FinishDocument(QByteArray &out) override;
 
 private:
+    QByteArray Encoded(const QString &piece) const;
+    void AppendPlainEntry(const ExportEntry &entry, QByteArray &out);
+
     QChar m_separator;
     QString m_lineSeparator;
     int m_column = 0;
     int m_rows = 0;
+    QString m_codePage;
+    // Whether the code page writes ASCII as ASCII, so that plain pieces need no converter.
+    bool m_asciiAsIs = false;
+    bool m_asciiSeparators = false;
 };

@@ -233,10 +233,70 @@ unsigned WordFlags(const Entry &e)
     return flags;
 }
 
+bool IsAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// One blank-free word of a plain text as the tokenizer reads it: digits
+// (an integer), digits "." digits (a float), a lone "-" (the tokenizer takes
+// it for the start of a number) or a one-character operator.
+std::optional<Entry> PlainWord(QStringView word)
+{
+    if (word.size() == 1 && QStringView(u"*/+(),<>=").contains(word.front()))
+        return Entry{word.toString(), word.front().unicode()};
+    if (word == u"-")
+        return Entry{word.toString(), kindInteger};
+    int digits = 0;
+    int dots = 0;
+    bool digitAfterDot = false;
+    for (const QChar c : word) {
+        if (IsAsciiDigit(c)) {
+            ++digits;
+            digitAfterDot = dots > 0;
+        } else if (c == u'.' && digits > 0 && dots == 0) {
+            ++dots;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || (dots > 0 && !digitAfterDot))
+        return std::nullopt;
+    return Entry{word.toString(), dots > 0 ? int(kindFloat) : int(kindInteger)};
+}
+
+// Between passes a text comes back with the record's numbers in it ("5 *
+// 0.25"), and call arguments are often one number: new texts for every
+// record. Such plain texts are split here exactly as the tokenizer would
+// split them, so they cost no tokenizer run and do not crowd the cache.
+bool SplitPlainText(const QString &text, Entries &entries)
+{
+    constexpr qsizetype MaxPlainLength = 256;
+    if (text.isEmpty() || text.size() > MaxPlainLength)
+        return false;
+    entries.clear();
+    const QStringView all(text);
+    for (qsizetype start = 0; start < all.size();) {
+        qsizetype end = all.indexOf(u' ', start);
+        if (end < 0)
+            end = all.size();
+        if (end > start) {
+            std::optional<Entry> entry = PlainWord(all.sliced(start, end - start));
+            if (!entry)
+                return false;
+            entries.push_back(std::move(*entry));
+        }
+        start = end + 1;
+    }
+    return !entries.empty();
+}
+
 // The result stays valid until the next call; long texts are kept in
 // scratch instead of the cache.
 const Entries &TokensOf(const QString &text, Entries &scratch)
 {
+    if (SplitPlainText(text, scratch))
+        return scratch;
     thread_local QHash<QString, Entries> cache;
     const bool cacheable = text.size() <= MaxCachedTextLength;
     if (cacheable) {

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
 
 namespace {
@@ -116,7 +117,7 @@ const QStringList kNumericCalls = {"PAGEHEIGHT",
                                    "FILESIZE"};
 
 // Whether the text is exactly one call of a function with a numeric value.
-bool IsOneNumericCall(const QString &text)
+bool ScanOneNumericCall(const QString &text)
 {
     const TokenList tokens = BuildTokenList(text);
     if (tokens.size() <= 3 || !kNumericCalls.contains(tokens[0].Text) ||
@@ -130,6 +131,21 @@ bool IsOneNumericCall(const QString &text)
             return i == tokens.size() - 1;
     }
     return false;
+}
+
+// Asked for every value an expression object prints, of the few texts a
+// report holds; only the scan of a new text costs.
+bool IsOneNumericCall(const QString &text)
+{
+    constexpr qsizetype MaxRemembered = 1024;
+    thread_local QHash<QString, bool> known;
+    if (const auto it = known.constFind(text); it != known.constEnd())
+        return *it;
+    const bool numeric = ScanOneNumericCall(text);
+    if (known.size() >= MaxRemembered)
+        known.clear();
+    known.insert(text, numeric);
+    return numeric;
 }
 
 [[noreturn]] void RaiseConversion(const QString &value, bool date)

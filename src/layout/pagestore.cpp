@@ -96,7 +96,7 @@ void PageStore::Flush()
 void PageStore::FlushIfLarge()
 {
     constexpr qsizetype LargePending = 1 << 20;
-    if (m_pending.Bytes.size() > LargePending)
+    if (static_cast<qsizetype>(m_pending.Bytes.size()) > LargePending)
         m_pending.HandTo(*m_device);
 }
 
@@ -238,6 +238,7 @@ PageCursor::PageCursor(PageStore &store, int32_t pageNumber)
     if (length < 4 || length > m_reader.Size() - m_reader.Pos())
         ThrowInvalidFileStructure();
     m_pageEnd = m_reader.Pos() + length;
+    m_reader.LoadSpan(m_reader.Pos(), m_pageEnd);
     m_storedPageNumber = m_reader.ReadInt32();
     m_reader.SetLimit(m_pageEnd);
 }

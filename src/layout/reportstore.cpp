@@ -5,6 +5,11 @@
 #include "model/trozedazi.h"
 #include "platform/device_metrics.h"
 
+#include <optional>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
 namespace {
 RecordReadContext *g_currentRead = nullptr;
 } // namespace
@@ -37,21 +42,47 @@ PageStore &RequireStore(TROZedazi &report)
     return *store;
 }
 
+namespace {
+constexpr int32_t BandFamily = -1;
+
+int32_t FamilyOf(const TKZPrintable &object)
+{
+    if (dynamic_cast<const TKZBand *>(&object))
+        return BandFamily;
+    if (dynamic_cast<const TKZLabel *>(&object))
+        return RecordKind::Text;
+    if (dynamic_cast<const TKZImage *>(&object))
+        return RecordKind::Picture;
+    if (dynamic_cast<const TKZShape *>(&object))
+        return RecordKind::Shape;
+    if (dynamic_cast<const TKZCheckbox *>(&object))
+        return RecordKind::CheckBox;
+    return RecordKind::Plain;
+}
+
+// The family follows from the class alone, and a report has a handful of
+// classes against a record per object: remember it per class.
+int32_t CachedFamilyOf(const TKZPrintable &object)
+{
+    thread_local std::vector<std::pair<std::type_index, int32_t>> known;
+    const std::type_index type(typeid(object));
+    for (const auto &[knownType, family] : known) {
+        if (knownType == type)
+            return family;
+    }
+    const int32_t family = FamilyOf(object);
+    known.emplace_back(type, family);
+    return family;
+}
+} // namespace
+
 int32_t RecordKindOf(const TKZPrintable &object)
 {
-    if (const auto *band = dynamic_cast<const TKZBand *>(&object))
-        return band->BandIndex();
-    int32_t kind = RecordKind::Plain;
-    if (dynamic_cast<const TKZLabel *>(&object))
-        kind = RecordKind::Text;
-    else if (dynamic_cast<const TKZImage *>(&object))
-        kind = RecordKind::Picture;
-    else if (dynamic_cast<const TKZShape *>(&object))
-        kind = RecordKind::Shape;
-    else if (dynamic_cast<const TKZCheckbox *>(&object))
-        kind = RecordKind::CheckBox;
+    const int32_t kind = CachedFamilyOf(object);
+    if (kind == BandFamily)
+        return static_cast<const TKZBand &>(object).BandIndex();
     if (kind != RecordKind::Plain && object.IsPageLevel())
-        kind += RecordKind::PageLevelOffset;
+        return kind + RecordKind::PageLevelOffset;
     return kind;
 }
 
@@ -73,14 +104,58 @@ void WriteObjectRecord(TROZedazi &report, TKZPrintable &object, const TRect &rec
     store.FlushIfLarge();
 }
 
+namespace {
+int HexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+// "#RRGGBB" as the model stores it; anything else takes the general parser.
+std::optional<uint32_t> PlainColorValue(const QString &color)
+{
+    if (color.size() != 7 || color[0] != u'#')
+        return std::nullopt;
+    uint32_t rgb = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int high = HexDigitValue(color[1 + 2 * i].unicode());
+        const int low = HexDigitValue(color[2 + 2 * i].unicode());
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        rgb |= static_cast<uint32_t>(high * 16 + low) << (8 * i);
+    }
+    return rgb;
+}
+} // namespace
+
+// Every object record carries colours both ways, so these avoid the general
+// string parsing and formatting of the model for the usual "#RRGGBB".
 uint32_t ColorValueOf(const QString &color)
 {
+    if (const auto plain = PlainColorValue(color))
+        return *plain;
     return color.trimmed().isEmpty() ? NoColorValue : ColorToRgbValue(color);
 }
 
 QString ColorStringOf(uint32_t value)
 {
-    return value == NoColorValue ? QString() : ColorFromRgbValue(value);
+    if (value == NoColorValue)
+        return QString();
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    QString text(7, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    out[0] = u'#';
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t byte = (value >> (8 * i)) & 0xFF;
+        out[1 + 2 * i] = Digits[byte >> 4];
+        out[2 + 2 * i] = Digits[byte & 0xF];
+    }
+    return text;
 }
 
 RecordReadContext *CurrentRecordRead()

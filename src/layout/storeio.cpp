@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 
 #include <QIODevice>
+#include <QSysInfo>
 #include <QtEndian>
 #include <cstring>
 
@@ -34,12 +35,13 @@ namespace {
 
 void PendingWrites::HandTo(QIODevice &device)
 {
-    if (Bytes.isEmpty())
+    if (Bytes.empty())
         return;
-    if (!device.seek(Base) || device.write(Bytes) != Bytes.size())
+    const auto size = static_cast<qint64>(Bytes.size());
+    if (!device.seek(Base) || device.write(Bytes.data(), size) != size)
         ThrowWriteError(device);
     Base = End();
-    Bytes.resize(0); // keeps the capacity for the next page
+    Bytes.clear(); // keeps the capacity for the next page
 }
 
 void StoreWriter::WriteBytes(const char *data, int64_t size)
@@ -47,7 +49,7 @@ void StoreWriter::WriteBytes(const char *data, int64_t size)
     if (size <= 0)
         return;
     if (m_pending) {
-        m_pending->Bytes.append(data, size);
+        m_pending->Bytes.insert(m_pending->Bytes.end(), data, data + size);
         return;
     }
     if (m_device.write(data, size) != size)
@@ -82,6 +84,10 @@ void StoreWriter::WriteFloat(float value)
 void StoreWriter::WriteString(const QString &text)
 {
     WriteInt32(static_cast<int32_t>(text.size()));
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        WriteBytes(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        return;
+    }
     QByteArray units(text.size() * 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
         qToLittleEndian(text.at(i).unicode(), units.data() + 2 * i);
@@ -111,7 +117,7 @@ void StoreWriter::WriteAt(int64_t pos, const char *data, int64_t size)
 void StoreWriter::ReadBack(int64_t pos, char *data, int64_t size)
 {
     if (m_pending && pos >= m_pending->Base && pos + size <= m_pending->End()) {
-        std::memcpy(data, m_pending->Bytes.constData() + (pos - m_pending->Base), size);
+        std::memcpy(data, m_pending->Bytes.data() + (pos - m_pending->Base), size);
         return;
     }
     if (m_pending)
@@ -167,11 +173,45 @@ void StoreReader::Need(int64_t count) const
 void StoreReader::ReadRaw(char *data, int64_t count)
 {
     Need(count);
+    if (m_spanPos >= 0) {
+        if (m_spanPos + count <= m_spanStart + m_span.size()) {
+            std::memcpy(data, m_span.constData() + (m_spanPos - m_spanStart), count);
+            m_spanPos += count;
+            return;
+        }
+        LeaveSpan();
+    }
     if (m_device.read(data, count) != count)
         ThrowInvalidFileStructure();
 }
 
-int32_t StoreReader::ReadInt32()
+void StoreReader::LoadSpan(int64_t start, int64_t end)
+{
+    if (start < 0 || end < start || end > m_size)
+        ThrowInvalidFileStructure();
+    LeaveSpan();
+    Seek(start);
+    QByteArray bytes(end - start, Qt::Uninitialized);
+    if (m_device.read(bytes.data(), bytes.size()) != bytes.size())
+        ThrowInvalidFileStructure();
+    m_span = std::move(bytes);
+    m_spanStart = start;
+    m_spanEnd = end;
+    m_spanPos = start;
+}
+
+void StoreReader::LeaveSpan()
+{
+    if (m_spanPos < 0)
+        return;
+    const int64_t pos = m_spanPos;
+    m_spanPos = -1;
+    m_span.clear();
+    if (!m_device.seek(pos))
+        ThrowInvalidFileStructure();
+}
+
+int32_t StoreReader::ReadInt32FromDevice()
 {
     char buf[4];
     ReadRaw(buf, 4);
@@ -200,10 +240,14 @@ QString StoreReader::ReadString()
         return DecodeAnsi(ReadBytes(count));
     if (count < 0)
         ThrowInvalidFileStructure();
-    const QByteArray units = ReadBytes(int64_t(count) * 2);
+    Need(int64_t(count) * 2);
     QString text(count, Qt::Uninitialized);
-    for (int32_t i = 0; i < count; ++i)
-        text[i] = QChar(qFromLittleEndian<uint16_t>(units.constData() + 2 * i));
+    char16_t *units = reinterpret_cast<char16_t *>(text.data());
+    ReadRaw(reinterpret_cast<char *>(units), int64_t(count) * 2);
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+        for (int32_t i = 0; i < count; ++i)
+            units[i] = qFromLittleEndian(units[i]);
+    }
     return text;
 }
 
@@ -223,12 +267,20 @@ void StoreReader::Skip(int64_t count)
 
 int64_t StoreReader::Pos() const
 {
-    return m_device.pos();
+    return m_spanPos >= 0 ? m_spanPos : m_device.pos();
 }
 
 void StoreReader::Seek(int64_t pos)
 {
-    if (pos < 0 || pos > m_size || !m_device.seek(pos))
+    if (pos < 0 || pos > m_size)
+        ThrowInvalidFileStructure();
+    if (m_spanPos >= 0 && pos >= m_spanStart && pos <= m_spanStart + m_span.size()) {
+        m_spanPos = pos;
+        return;
+    }
+    m_spanPos = -1;
+    m_span.clear();
+    if (!m_device.seek(pos))
         ThrowInvalidFileStructure();
 }
 

@@ -2,7 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 class QIODevice;
 
@@ -23,10 +27,10 @@ struct StoreVariant
 // does not pay a system call per field.
 struct PendingWrites
 {
-    QByteArray Bytes;
+    std::vector<char> Bytes;
     int64_t Base = 0; // device offset of the first pending byte
 
-    int64_t End() const { return Base + Bytes.size(); }
+    int64_t End() const { return Base + static_cast<int64_t>(Bytes.size()); }
     // Writes the pending bytes at Base; afterwards Base is their end.
     void HandTo(QIODevice &device);
 };
@@ -76,7 +80,17 @@ class StoreReader
 public:
     StoreReader(QIODevice &device, StoreVariant variant);
 
-    int32_t ReadInt32();
+    int32_t ReadInt32()
+    {
+        // The usual case, a field of a page held in memory, stays inline.
+        if (m_spanPos >= 0 && m_spanPos + 4 <= std::min(m_limit, m_spanEnd)) {
+            int32_t value;
+            std::memcpy(&value, m_span.constData() + (m_spanPos - m_spanStart), 4);
+            m_spanPos += 4;
+            return qFromLittleEndian(value);
+        }
+        return ReadInt32FromDevice();
+    }
     uint32_t ReadUInt32() { return static_cast<uint32_t>(ReadInt32()); }
     bool ReadByte();
     float ReadFloat();
@@ -87,6 +101,10 @@ public:
     int64_t Pos() const;
     // Moves within the device; a position outside [0, Size()] is a broken file.
     void Seek(int64_t pos);
+    // Reads [start, end) of the device into memory at once and serves reads
+    // there from then on, so that a page's many small fields cost no device
+    // call each. A seek outside the span goes back to the device.
+    void LoadSpan(int64_t start, int64_t end);
     int64_t Size() const { return m_size; }
     int64_t Remaining() const { return m_limit - Pos(); }
     // Reads stop at limit from now on (the end of a page record); never beyond the device.
@@ -100,11 +118,17 @@ public:
 private:
     void Need(int64_t count) const;
     void ReadRaw(char *data, int64_t count);
+    int32_t ReadInt32FromDevice();
+    void LeaveSpan();
 
     QIODevice &m_device;
     StoreVariant m_variant;
     int64_t m_size;
     int64_t m_limit;
+    QByteArray m_span;
+    int64_t m_spanStart = 0;
+    int64_t m_spanEnd = 0;
+    int64_t m_spanPos = -1; // -1 while reading from the device
 };
 
 [[noreturn]] void ThrowInvalidFileStructure();

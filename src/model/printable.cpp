@@ -117,8 +117,25 @@ template <class T> static bool StoreIfDifferent(T &field, const T &value)
     return true;
 }
 
+namespace {
+// "#RRGGBB" is what normalising gives anyway; records read back carry only that form.
+bool IsNormalColor(const QString &value)
+{
+    if (value.size() != 7 || value[0] != u'#')
+        return false;
+    for (qsizetype i = 1; i < 7; ++i) {
+        const char16_t c = value[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 bool TKZPrintable::StoreColor(QString &field, const QString &value)
 {
+    if (IsNormalColor(value))
+        return StoreIfDifferent(field, value);
     return StoreIfDifferent(field, NormalizeColor(value));
 }
 
@@ -183,7 +200,7 @@ void TKZPrintable::SetHighlightBrushColor(int32_t value)
 void TKZPrintable::SetHyperLinkType(int32_t value)
 {
     // Bands never link; only the three known kinds survive.
-    if (value < 0 || value > 2 || dynamic_cast<TKZBand *>(this))
+    if (value < 0 || value > 2 || (value != 0 && dynamic_cast<TKZBand *>(this)))
         value = 0;
     if (StoreIfDifferent(FHyperLinkType, value))
         MarkModified();
@@ -284,7 +301,7 @@ void TKZPrintable::SetHighlightBackgroundColor(const QString &value)
 
 void TKZPrintable::SetLineColor(const QString &value)
 {
-    QString color = NormalizeColor(value);
+    QString color = IsNormalColor(value) ? value : NormalizeColor(value);
     if (color.isEmpty())
         color = QStringLiteral("#000000");
     if (StoreIfDifferent(FLineColor, color))

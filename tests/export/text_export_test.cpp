@@ -86,11 +86,39 @@ TEST(TextWriter, WritesRowsColumnsAndPageBreaks)
     for (const Case &c : cases)
         EXPECT_EQ(Write(c.Pages), c.Expected) << c.Name;
     EXPECT_EQ(Write({{Text("a", 0), Text("b", 1, true)}}, ';', "\n"), "a\n;b\n");
+    EXPECT_EQ(Write({{Text("a", 0), Text("b", 1)}}, QChar(0xA7)), QByteArray("a\xA7"
+                                                                             "b"));
 }
 
 TEST(TextWriter, CharactersOutsideTheCodePageFollowItsConversion)
 {
     EXPECT_EQ(Write({{Text(QString::fromUtf8("\xc3\xa9\xe2\x82\xac"), 0)}}), "\xe9\x80");
+}
+
+// Plain ASCII is written without a converter only where the code page keeps
+// it as it is; a page that does not (EBCDIC) still converts every piece.
+TEST(TextWriter, EveryPieceFollowsTheChosenCodePage)
+{
+    struct Case
+    {
+        const char *CodePage;
+        QByteArray Expected;
+    };
+    const Case cases[] = {
+        {"1252", QByteArray("A\tb\xe9", 4)},
+        {"65001", QByteArray("A\tb\xc3\xa9", 5)},
+        {"IBM037", QByteArray("\xc1\x05\x82\x51", 4)},
+    };
+    const QByteArray saved = qgetenv("FOLIOSCOPE_CODEPAGE");
+    for (const Case &c : cases) {
+        qputenv("FOLIOSCOPE_CODEPAGE", c.CodePage);
+        EXPECT_EQ(Write({{Text("A", 0), Text(QString::fromUtf8("b\xc3\xa9"), 1)}}), c.Expected)
+            << c.CodePage;
+    }
+    if (saved.isNull())
+        qunsetenv("FOLIOSCOPE_CODEPAGE");
+    else
+        qputenv("FOLIOSCOPE_CODEPAGE", saved);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Page store layout: object records, page records, the tail, and reading
 // pages back while the store is written and once it is complete.
 #include "layout/pagestore.h"
+#include "layout/reportstore.h"
 #include "layout/staticheader.h"
+#include "model/colors.h"
 #include "platform/errors.h"
 
 #include <QBuffer>
@@ -215,6 +217,62 @@ TEST(DensityScale, RescalesStoredCoordinatesToTheCurrentScreen)
     EXPECT_EQ(scale.Y(-150), -120);
     const RecordRect r = RecordRect{150, 300, 15, 25}.Scaled(DensityScale::Between(96, 72, 96, 96));
     EXPECT_EQ(r, (RecordRect{150, 300, 20, 33}));
+}
+
+// A page held in memory must read exactly as the device: positions, seeks
+// out of it and reads running past its end.
+TEST(StoreReaderSpan, ReadsAsTheDeviceWould)
+{
+    QByteArray bytes;
+    for (int32_t i = 0; i < 8; ++i) {
+        char b[4];
+        qToLittleEndian(i * 10, b);
+        bytes.append(b, 4);
+    }
+    struct Case
+    {
+        const char *Name;
+        int64_t SeekTo; // -1: stay
+        std::vector<int32_t> Expected;
+        int64_t PosAfter;
+    };
+    const Case cases[] = {
+        {"within the span", -1, {10, 20}, 12},
+        {"back to the span start", 4, {10}, 8},
+        {"before the span", 0, {0, 10}, 8},
+        {"running past its end", 8, {20, 30, 40}, 20},
+        {"after it", 24, {60, 70}, 32},
+    };
+    for (const Case &c : cases) {
+        QBuffer device(&bytes);
+        device.open(QIODevice::ReadOnly);
+        StoreReader r(device, StoreVariant::Current());
+        r.LoadSpan(4, 12);
+        if (c.SeekTo >= 0)
+            r.Seek(c.SeekTo);
+        std::vector<int32_t> read;
+        for (size_t i = 0; i < c.Expected.size(); ++i)
+            read.push_back(r.ReadInt32());
+        EXPECT_EQ(read, c.Expected) << c.Name;
+        EXPECT_EQ(r.Pos(), c.PosAfter) << c.Name;
+    }
+}
+
+// Records carry colours as values; reading them back must give the very
+// strings the model's own conversions give, whatever the written form.
+TEST(RecordColours, AgreeWithTheModelConversions)
+{
+    const char *strings[] = {"#102030", "#abcdef",    "#AbCdEf", "#FFFFFF", "#000000",  "",   "   ",
+                             "FF8000",  "# 10 20 30", "#GG0000", "#12345",  "#1020304", "red"};
+    for (const char *s : strings) {
+        const QString color = QString::fromLatin1(s);
+        const uint32_t expected = color.trimmed().isEmpty() ? NoColorValue : ColorToRgbValue(color);
+        EXPECT_EQ(ColorValueOf(color), expected) << '"' << s << '"';
+    }
+    const uint32_t values[] = {0x000000, 0x302010, 0xABCDEF, 0xFFFFFF, 0x0A0B0C};
+    for (uint32_t value : values)
+        EXPECT_EQ(ColorStringOf(value), ColorFromRgbValue(value)) << std::hex << value;
+    EXPECT_EQ(ColorStringOf(NoColorValue), QString());
 }
 
 TEST(RecordVariants, OlderStoresCarryColourIndicesAndNarrowStrings)

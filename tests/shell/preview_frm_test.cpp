@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -551,10 +552,17 @@ struct CurrentDirGuard
     ~CurrentDirGuard() { QDir::setCurrent(saved); }
 };
 
+// A name the dialog refuses closes it instead of leaving the test waiting.
 void TypeAndAccept(QFileDialog &dialog, const QString &name)
 {
     dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(name);
+    QTimer::singleShot(0, &dialog, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->close();
+    });
     static_cast<QDialog &>(dialog).accept();
+    if (dialog.isVisible())
+        dialog.reject();
 }
 
 TEST_F(WindowTest, OpenDialogStartsInTheRememberedFolderAndKeepsTheChosenOne)

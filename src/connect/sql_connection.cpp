@@ -578,6 +578,8 @@ void SqlConnection::Connect()
                                  .arg(ConnectTimeoutSeconds * 1000));
     if (m_settings.Driver == QLatin1String("QIBASE"))
         RequireAnsweringServer(m_settings);
+    if (m_settings.Driver == QLatin1String("QODBC"))
+        KeepOdbcLibrariesLoaded();
     db.setUserName(m_settings.UserName);
     if (!db.open(m_settings.UserName, m_settings.Password))
         throw ConnectError(EngineMessage(db.lastError()));

@@ -453,7 +453,10 @@ QString ExpressionEvaluator::ExpressionValue(const QString &expression)
     QString text = expression;
     bool embedded = false;
     for (int count = 0; count < MaxEmbeddedExpressions && text.size() <= MaxTextLength; ++count) {
-        const qsizetype open = text.indexOf(OpenMarker);
+        // Most texts hold no "<" at all, which is much cheaper to find out.
+        const qsizetype open = text.contains(u'<') ? text.indexOf(OpenMarker) : -1;
+        if (open < 0)
+            break;
         const qsizetype close = text.indexOf(CloseMarker);
         if (open < 0 || close < 0 || close < open)
             break;

@@ -406,6 +406,9 @@ private:
         if (block == 0)
             return QVariant();
         const QByteArray bytes = m_memo.Block(block);
+        // A block outside the memo file (or no memo file) holds nothing.
+        if (bytes.isNull())
+            return QVariant();
         if (c.FieldType == ftMemo) {
             const auto cached = m_texts.find(block);
             if (cached != m_texts.end())

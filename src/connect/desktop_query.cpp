@@ -55,6 +55,9 @@ std::vector<Token> Tokenize(const QString &sql)
         const QChar c = sql[i];
         if (c.isSpace()) {
             ++i;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
         } else if (c == u'[' || c == u'`') {
             const qsizetype end = closing(c == u'[' ? QChar(u']') : QChar(u'`'), "name");
             tokens.push_back({Kind::Name, sql.mid(i + 1, end - i - 1)});
@@ -497,7 +500,11 @@ void ReadFolderQuery(MemoryRecordSet &target, const SqlSettings &settings, const
     all.SetFilter(select.Filter);
     all.SetFiltered(!select.Filter.isEmpty());
     all.SetSort(select.Sort);
-    all.Open();
+    try {
+        all.Open();
+    } catch (const RecordSetError &e) {
+        Unsupported(e.message());
+    }
 
     target.SetFieldDefs(std::move(outputs));
     target.ReserveRows(static_cast<size_t>(all.RecordCount()));

@@ -4,8 +4,8 @@
 
 #include <QByteArray>
 #include <QtEndian>
+#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>

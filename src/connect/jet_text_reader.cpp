@@ -266,24 +266,167 @@ std::vector<Record> SplitRecords(const QString &text, const TextFormat &format)
     return records;
 }
 
+// A date format of numbers and separators only ("dd.mm.yyyy hh:nn"), read
+// without QDateTime's general parser, which costs most of a large file's
+// reading. Time parts missing at the end of a value count as zero.
+class NumericDateFormat
+{
+public:
+    explicit NumericDateFormat(const QString &jetFormat)
+    {
+        bool afterHour = false;
+        for (qsizetype i = 0; i < jetFormat.size();) {
+            const QChar c = jetFormat[i].toLower();
+            qsizetype run = 1;
+            while (i + run < jetFormat.size() && jetFormat[i + run].toLower() == c)
+                ++run;
+            i += run;
+            if (!c.isLetter()) {
+                for (qsizetype k = 0; k < run; ++k)
+                    m_parts.push_back({Part::Literal, c});
+                continue;
+            }
+            Part part;
+            if (c == u'd' && run <= 2)
+                part = Part::Day;
+            else if (c == u'm' && run <= 2)
+                part = afterHour ? Part::Minute : Part::Month;
+            else if (c == u'n' && run <= 2)
+                part = Part::Minute;
+            else if (c == u'y' && (run == 2 || run == 4))
+                part = run == 2 ? Part::Year2 : Part::Year4;
+            else if (c == u'h' && run <= 2)
+                part = Part::Hour;
+            else if (c == u's' && run <= 2)
+                part = Part::Second;
+            else {
+                m_valid = false;
+                return;
+            }
+            afterHour = part == Part::Hour;
+            m_parts.push_back({part, QChar()});
+        }
+        m_valid = !m_parts.empty();
+    }
+
+    bool Valid() const { return m_valid; }
+
+    std::optional<QDateTime> Read(const QString &text) const
+    {
+        int values[7] = {0, 0, 0, 0, 0, 0, 0}; // day month year hour minute second
+        bool seen[7] = {};
+        qsizetype at = 0;
+        const qsizetype end = text.size();
+        for (size_t p = 0; p < m_parts.size(); ++p) {
+            const auto &[part, literal] = m_parts[p];
+            if (at == end && OnlyTimeLeft(p))
+                break;
+            if (part == Part::Literal) {
+                if (at == end || text[at] != literal)
+                    return std::nullopt;
+                ++at;
+                continue;
+            }
+            const int most = part == Part::Year4 ? 4 : 2;
+            int digits = 0;
+            int value = 0;
+            while (at < end && digits < most && text[at].isDigit()) {
+                value = value * 10 + text[at].digitValue();
+                ++at;
+                ++digits;
+            }
+            if (digits == 0 || (part == Part::Year4 && digits != 4))
+                return std::nullopt;
+            if (part == Part::Year2)
+                value += value < 30 ? 2000 : 1900;
+            const int slot = SlotOf(part);
+            values[slot] = value;
+            seen[slot] = true;
+        }
+        if (at != end)
+            return std::nullopt;
+        const QDate date = seen[2]
+                               ? QDate(values[2], seen[1] ? values[1] : 1, seen[0] ? values[0] : 1)
+                               : QDate(1899, 12, 30);
+        const QTime time(values[3], values[4], values[5]);
+        if (!date.isValid() || !time.isValid())
+            return std::nullopt;
+        return QDateTime(date, time);
+    }
+
+private:
+    enum class Part
+    {
+        Day,
+        Month,
+        Year2,
+        Year4,
+        Hour,
+        Minute,
+        Second,
+        Literal
+    };
+
+    static int SlotOf(Part part)
+    {
+        switch (part) {
+        case Part::Day:
+            return 0;
+        case Part::Month:
+            return 1;
+        case Part::Year2:
+        case Part::Year4:
+            return 2;
+        case Part::Hour:
+            return 3;
+        case Part::Minute:
+            return 4;
+        default:
+            return 5;
+        }
+    }
+
+    bool OnlyTimeLeft(size_t from) const
+    {
+        for (size_t p = from; p < m_parts.size(); ++p) {
+            const Part part = m_parts[p].first;
+            if (part != Part::Literal && part != Part::Hour && part != Part::Minute &&
+                part != Part::Second)
+                return false;
+        }
+        return from > 0 && m_parts[from].first == Part::Literal;
+    }
+
+    std::vector<std::pair<Part, QChar>> m_parts;
+    bool m_valid = true;
+};
+
+// Dates of unknown layout: the numeric forms first, then the forms with
+// AM/PM or fractions of a second.
 std::optional<QDateTime> GuessDateTime(const QString &text)
 {
-    if (auto moment = ParseFilterDateTime(text))
-        return moment;
-    static const char *const formats[] = {"d.M.yyyy", "d.M.yyyy H:mm", "d.M.yyyy H:mm:ss"};
-    for (const char *f : formats) {
-        const QDateTime moment = QDateTime::fromString(text, QString::fromLatin1(f));
-        if (moment.isValid())
+    static const NumericDateFormat formats[] = {
+        NumericDateFormat(QStringLiteral("yyyy-m-d h:n:s")),
+        NumericDateFormat(QStringLiteral("d.m.yyyy h:n:s")),
+        NumericDateFormat(QStringLiteral("m/d/yyyy h:n:s")),
+        NumericDateFormat(QStringLiteral("yyyy/m/d h:n:s")),
+    };
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !trimmed[0].isDigit())
+        return std::nullopt;
+    for (const NumericDateFormat &format : formats)
+        if (auto moment = format.Read(trimmed))
             return moment;
-    }
-    return std::nullopt;
+    if (!trimmed.contains(u':'))
+        return std::nullopt;
+    return ParseFilterDateTime(trimmed);
 }
 
 class ValueConverter
 {
 public:
     explicit ValueConverter(const TextFormat &format)
-        : m_decimal(format.DecimalSymbol),
+        : m_decimal(format.DecimalSymbol), m_numericFormat(format.DateTimeFormat),
           m_dateFormat(format.DateTimeFormat.isEmpty()
                            ? QString()
                            : JetTextReader::QtDateTimeFormat(format.DateTimeFormat))
@@ -299,7 +442,10 @@ public:
 
     std::optional<QDateTime> DateTime(const QString &text) const
     {
-        if (!m_dateFormat.isEmpty()) {
+        if (m_numericFormat.Valid()) {
+            if (auto moment = m_numericFormat.Read(text))
+                return moment;
+        } else if (!m_dateFormat.isEmpty()) {
             const QDateTime moment = QDateTime::fromString(text, m_dateFormat);
             if (moment.isValid())
                 return moment;
@@ -363,6 +509,7 @@ public:
 
 private:
     QChar m_decimal;
+    NumericDateFormat m_numericFormat;
     QString m_dateFormat;
 };
 

@@ -52,8 +52,19 @@ OdbcAccess &OdbcAccess::Instance()
     return access;
 }
 
+void KeepOdbcLibrariesLoaded()
+{
+    static const bool kept = [] {
+        for (const char *name : {"libodbc.so.2", "libodbcinst.so.2"})
+            dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        return true;
+    }();
+    (void)kept;
+}
+
 OdbcAccess::OdbcAccess()
 {
+    KeepOdbcLibrariesLoaded();
     m_library = dlopen("libodbc.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!m_library)
         return;

@@ -43,6 +43,11 @@ private:
     std::unique_ptr<Api> m_api;
 };
 
+// Keeps the driver manager and its configuration library loaded for the rest
+// of the process. Drivers load the configuration library only while they read
+// their settings; unloading it each time would strand the settings it caches.
+void KeepOdbcLibrariesLoaded();
+
 // FindODBCDriver over a given list of driver descriptions: the one equal to
 // Word, else of those containing Word followed by the end or a separator,
 // the last in text order.

@@ -137,6 +137,19 @@ QString Unbraced(QString text)
     return text;
 }
 
+// The Driver= value; a braced one runs to its "}", as the names of the
+// desktop drivers hold a ";" of their own.
+QString DriverKeyValue(const QString &connectionString)
+{
+    static const QRegularExpression bracedDriver(
+        QStringLiteral(R"((?:^|[;"\s])Driver\s*=\s*\{([^}]*)\})"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch braced = bracedDriver.match(connectionString);
+    if (braced.hasMatch())
+        return braced.captured(1).trimmed();
+    return Unbraced(ConnectionKeyValue(connectionString, QStringLiteral("Driver=")));
+}
+
 // The ODBC driver of a data source string, else the Driver= value, else the
 // provider text.
 QString ConnectionDriverName(const QString &text)
@@ -145,8 +158,7 @@ QString ConnectionDriverName(const QString &text)
     if (Has(connectionString, QStringLiteral("DSN=")))
         return OdbcAccess::Instance().DataSourceDriver(
             ConnectionKeyValue(connectionString, QStringLiteral("DSN=")));
-    const QString driver =
-        Unbraced(ConnectionKeyValue(connectionString, QStringLiteral("Driver=")));
+    const QString driver = DriverKeyValue(connectionString);
     return driver.isEmpty() ? Unbraced(ConnectionProviderText(connectionString)) : driver;
 }
 
@@ -383,6 +395,56 @@ QString EntryPassword(const TkzDBInfo &entry)
     return saved.isEmpty() ? entry.TempPassword : saved;
 }
 
+// The ODBC drivers of desktop tables, with the format hint each stands for.
+struct DesktopDriver
+{
+    const char *name;
+    const char *hint;
+};
+constexpr DesktopDriver DesktopDrivers[] = {
+    {"Microsoft dBase Driver (*.dbf)", ".dbf"},
+    {"Microsoft Paradox Driver (*.db )", ".db"},
+    {"Microsoft Text Driver (*.txt; *.csv)", ".txt"},
+};
+
+// ".dbf", ".db" or ".txt" for the driver of that format; empty for others.
+QString DesktopDriverHint(const QString &driver)
+{
+    for (const DesktopDriver &d : DesktopDrivers)
+        if (Same(driver, QLatin1String(d.name)))
+            return QString::fromLatin1(d.hint);
+    return QString();
+}
+
+// Where the chooser lists a driver: the installed ODBC drivers come first.
+int InstalledDriverIndex(const QString &driver)
+{
+    QStringList installed;
+    OdbcAccess::Instance().ListODBCDrivers(installed);
+    for (qsizetype i = 0; i < installed.size(); ++i)
+        if (Same(installed[i], driver))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The chooser's entry without its "ODBC:  " or "Jet:   " mark.
+QString WithoutChooserPrefix(const QString &entry)
+{
+    for (const char *prefix : {"ODBC:  ", "Jet:   "})
+        if (entry.startsWith(QLatin1String(prefix)))
+            return entry.mid(qsizetype(qstrlen(prefix))).trimmed();
+    return entry.trimmed();
+}
+
+// The Jet provider that this system's Jet strings name.
+const QString JetProviderVersion = QStringLiteral("4.0");
+
+QString JetFolderString(const QString &format, const QString &folder)
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.") + JetProviderVersion + u';' + format +
+           QStringLiteral(";DATABASE=") + folder + u';';
+}
+
 // The ADO route of one database name: resolving it, the strings tried in
 // their fixed order, the prompts, and the connection list.
 class AdoConnect
@@ -404,7 +466,10 @@ public:
         if (!m_rq.Connect || IsConnected(m_rq.Connection))
             return IsConnected(m_rq.Connection);
         TakeEntry();
-        BuildString();
+        if (!BuildString())
+            return false;
+        if (m_chosenMatch >= 0 && IsConnected(m_list.Items(m_chosenMatch).Ref))
+            return ReuseListed(m_list, m_rq, m_chosenMatch);
         PutCredentials();
         const QString firstUser = m_rq.UserName;
         const bool connected = !m_rq.AskFirst && FirstTries();
@@ -490,7 +555,8 @@ private:
             m_rq.Password = EntryPassword(e);
     }
 
-    void BuildString()
+    // False when the user cancelled the data source chooser.
+    bool BuildString()
     {
         const QString path = LocalPath(m_name);
         TDBInfoNameType &type = m_rq.NameType;
@@ -512,7 +578,7 @@ private:
             m_candidates = DataSourceCandidates(m_name);
         } else if (type == dntFolder || (type == dntUnknown && QFileInfo(path).isDir())) {
             type = dntFolder;
-            BuildFolderString();
+            return BuildFolderString();
         } else if (type == dntFile || (type == dntUnknown && QFileInfo(path).isFile())) {
             type = dntFile;
             BuildFileTarget();
@@ -520,6 +586,7 @@ private:
             type = dntAlias;
             m_string = m_name;
         }
+        return true;
     }
 
     // The string's driver, and an unknown user name or password from it.
@@ -532,9 +599,10 @@ private:
             m_rq.Password = FirstKeyValue(Terminated(m_string), "PASSWORD=", "PWD=");
     }
 
-    // Folders of desktop tables go through their ODBC driver; this system
-    // has no Jet formats, XML engine or data source chooser for the others.
-    void BuildFolderString()
+    // Folders of desktop tables go through their ODBC driver; a folder whose
+    // format no hint decides is left to the user. This system has no Jet
+    // formats or XML engine of its own. False when the user cancelled.
+    bool BuildFolderString()
     {
         QString hint = m_hint;
         if (hint == QLatin1String("text"))
@@ -546,11 +614,64 @@ private:
         const TDBDrv kind = m_rq.Kind;
         const bool desktopKind =
             kind == ddDBASE || kind == ddPDOX || kind == ddASCII || kind == ddTXT || kind == ddCSV;
-        if (hint != QLatin1String(".dbf") && hint != QLatin1String(".db") &&
-            hint != QLatin1String(".txt") && !desktopKind)
+        if (hint == QLatin1String(".dbf") || hint == QLatin1String(".db") ||
+            hint == QLatin1String(".txt") || desktopKind) {
+            m_string = DesktopFolderConnectionString(LocalPath(m_name), hint, kind);
+            m_driver = ConnectionDriverName(m_string);
+            return true;
+        }
+        // A hint that names a format the chooser offers is preselected there.
+        int preselect = -1;
+        if (!hint.isEmpty()) {
+            if (DesktopDriverHint(hint).isEmpty())
+                throw ConnectError(ConnText::FormatNotFound);
+            preselect = InstalledDriverIndex(hint);
+        }
+        return ChooseFolderSource(preselect);
+    }
+
+    bool ChooseFolderSource(int preselect)
+    {
+        if (!m_hooks.DataSourceChooser)
             throw ConnectError(ConnText::FormatNotFound);
-        m_string = DesktopFolderConnectionString(LocalPath(m_name), hint, kind);
-        m_driver = ConnectionDriverName(m_string);
+        QString entry;
+        bool jet = false;
+        if (!m_hooks.DataSourceChooser(preselect, entry, jet)) {
+            m_cancelled = true;
+            return false;
+        }
+        const QString choice = WithoutChooserPrefix(entry);
+        if (choice.isEmpty())
+            throw ConnectError(ConnText::FormatNotFound);
+        const QString folder = LocalPath(m_name);
+        const QString desktopHint = jet ? QString() : DesktopDriverHint(choice);
+        if (jet) {
+            m_driver = choice;
+            m_string = JetFolderString(choice, folder);
+        } else if (!desktopHint.isEmpty()) {
+            m_hint = desktopHint;
+            m_string = DesktopFolderConnectionString(folder, desktopHint, m_rq.Kind);
+            m_driver = ConnectionDriverName(m_string);
+        } else {
+            m_driver = choice;
+            m_string = QStringLiteral("Driver={") + choice + QStringLiteral("};DefaultDir=") +
+                       folder + u';';
+        }
+        m_chosenMatch = ListedWithDriver();
+        if (m_chosenMatch >= 0)
+            m_matched = m_chosenMatch;
+        return true;
+    }
+
+    // The last listed ADO entry of this name made with the chosen driver.
+    int ListedWithDriver() const
+    {
+        for (int i = m_list.Count() - 1; i >= 0; --i) {
+            const TkzDBInfo &e = m_list.Items(i);
+            if (e.BaseType == dbtADO && Same(e.Name, m_name) && Same(e.Drv, m_driver))
+                return i;
+        }
+        return -1;
     }
 
     // SQLite and InterBase files open natively, a data link file gives its
@@ -741,6 +862,8 @@ private:
     bool m_native = false;
     SqlSettings m_settings;
     int m_matched = -1;
+    // The entry found again after the data source chooser.
+    int m_chosenMatch = -1;
     bool m_cancelled = false;
 };
 

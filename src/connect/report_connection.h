@@ -110,6 +110,14 @@ struct ConnectionHooks
         LoginPrompt;
     // False when cancelled; edits the connection string.
     std::function<bool(const QString &error, QString &connectionString)> ConnectionStringPrompt;
+    // Asked for a folder whose table format nothing decides: the installed
+    // ODBC drivers, then the Jet formats, with the entry at Preselect (-1:
+    // none) selected. False when cancelled; else the chosen entry, an ODBC
+    // driver prefixed "ODBC:  " or a Jet format prefixed "Jet:   ", and
+    // whether it is a Jet format. Empty: such a folder fails with
+    // "ConErr-00001: Format not found.".
+    using DataSourceChooserHook = std::function<bool(int preselect, QString &entry, bool &jet)>;
+    DataSourceChooserHook DataSourceChooser;
     // Language texts by number (155: empty database name).
     std::function<QString(int id)> LanguageText;
     QueryPrompts Query;

@@ -65,7 +65,11 @@ QString OdbcPart(QString text)
 
 QString NoEngineMessage(TDBDrv kind, const QString &provider)
 {
-    const QString format = DriverKindName(kind).isEmpty() ? provider : DriverKindName(kind);
+    QString format = DriverKindName(kind).isEmpty() ? provider : DriverKindName(kind);
+    // A whole connection string may stand for the format; its password stays out.
+    for (const char *key : {"PASSWORD", "PWD", "Jet OLEDB:Database Password"})
+        while (RemoveConnectionKey(QString::fromLatin1(key), format)) {
+        }
     return QStringLiteral("No database engine on this system reads the format: ") + format;
 }
 
@@ -574,6 +578,8 @@ void SqlConnection::Connect()
                                  .arg(ConnectTimeoutSeconds * 1000));
     if (m_settings.Driver == QLatin1String("QIBASE"))
         RequireAnsweringServer(m_settings);
+    if (m_settings.Driver == QLatin1String("QODBC"))
+        KeepOdbcLibrariesLoaded();
     db.setUserName(m_settings.UserName);
     if (!db.open(m_settings.UserName, m_settings.Password))
         throw ConnectError(EngineMessage(db.lastError()));

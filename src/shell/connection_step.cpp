@@ -39,6 +39,9 @@ ConnectionHooks WindowConnectionHooks(QWidget *parent)
     hooks.ConnectionStringPrompt = [owner](const QString &error, QString &connectionString) {
         return AskConnectionString(error, connectionString, owner);
     };
+    hooks.DataSourceChooser = [owner](int preselect, QString &entry, bool &jet) {
+        return ChooseDataSource(preselect, entry, jet, owner);
+    };
     hooks.Query.AskParameter = [owner](ParamPromptData &data) {
         return AskQueryParameter(data, owner);
     };

@@ -14,6 +14,7 @@ struct ProcessState;
 void InstallConnectionStep(ReportSession &session, ProcessState &state,
                            ConnectionHooks prompts = {});
 
-// The window's prompts: the login dialog, the connection string prompt and
-// the query parameter and macro dialogs, owned by Parent.
+// The window's prompts: the login dialog, the connection string prompt, the
+// data source chooser and the query parameter and macro dialogs, owned by
+// Parent.
 ConnectionHooks WindowConnectionHooks(QWidget *parent);

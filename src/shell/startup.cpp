@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "connect/report_connection.h"
 #include "platform/errors.h"
 #include "shell/command_line.h"
 #include "shell/process_state.h"
@@ -65,11 +66,6 @@ bool CheckEngineVersion(const QString &version)
                        [](const QString &part) { return part.size() == 1; });
 }
 
-bool ProbeBDEAvailable()
-{
-    return false;
-}
-
 bool HasMinimizeSwitch(const QStringList &arguments)
 {
     if (arguments.size() < 3)
@@ -94,7 +90,7 @@ int RunCommandLine(const QStringList &arguments, ReportSessionActions &session,
         ShowErrorBox(KzrText::InvalidEngineVersion.arg(EngineVersionText));
         return 1;
     }
-    state.BDEAvailable = ProbeBDEAvailable();
+    state.BDEAvailable = BDEAvailable();
     if (hooks.ReadLanguageIndex)
         hooks.ReadLanguageIndex();
 

@@ -21,9 +21,6 @@ QString SettingsRootKey(const QString &programVersion);
 // each of the other three exactly one character.
 bool CheckEngineVersion(const QString &version);
 
-// Whether the BDE engine is installed; it never is on Linux.
-bool ProbeBDEAvailable();
-
 // /minimize counts only when the process has at least two arguments (argument
 // 0, the program file, not counted): any of them that starts with "-" or "/"
 // and continues with "minimize" in any case.

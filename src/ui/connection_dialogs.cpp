@@ -15,6 +15,12 @@ namespace {
 const QString OdbcPrefix = QStringLiteral("ODBC:  ");
 const QString JetPrefix = QStringLiteral("Jet:   ");
 
+// The names the connection step turns into a desktop folder string, in the
+// order it lists them; the Paradox driver is left out as nothing here reads
+// those tables.
+const QStringList FolderDrivers = {QStringLiteral("Microsoft dBase Driver (*.dbf)"),
+                                   QStringLiteral("Microsoft Text Driver (*.txt; *.csv)")};
+
 // A password key at the start or after a separator, and its value up to the
 // next ";" or double quote.
 const QRegularExpression &PasswordValue()
@@ -83,6 +89,15 @@ QStringList DataSourceChoices(const QStringList &odbcDrivers, const QStringList 
     return entries;
 }
 
+QStringList ChooserDrivers(const QStringList &installedDrivers)
+{
+    QStringList drivers = installedDrivers;
+    for (const QString &driver : FolderDrivers)
+        if (!installedDrivers.contains(driver, Qt::CaseInsensitive))
+            drivers << driver;
+    return drivers;
+}
+
 bool ChooseDataSourceFrom(const QStringList &odbcDrivers, const QStringList &jetFormats,
                           int preselect, QString &entry, bool &jet, QWidget *parent)
 {
@@ -108,5 +123,6 @@ bool ChooseDataSource(int preselect, QString &entry, bool &jet, QWidget *parent)
 {
     QStringList drivers;
     OdbcAccess::Instance().ListODBCDrivers(drivers);
-    return ChooseDataSourceFrom(drivers, QStringList(), preselect, entry, jet, parent);
+    return ChooseDataSourceFrom(ChooserDrivers(drivers), QStringList(), preselect, entry, jet,
+                                parent);
 }

@@ -127,7 +127,7 @@ TEST(DbaseReader, MemoReferencesStayInsideTheMemoFile)
     const DesktopTable read = DbaseReader::Read(table, memo);
     ASSERT_EQ(read.Rows.size(), 3u);
     EXPECT_EQ(read.Rows[0][0].toString(), QString("abc") + QString(21, QChar(0)));
-    EXPECT_TRUE(read.Rows[1][0].isNull() || read.Rows[1][0].toString().isEmpty());
+    EXPECT_TRUE(read.Rows[1][0].isNull());
     EXPECT_TRUE(read.Rows[2][0].isNull());
 
     // Without end marks every dBASE III block runs to the end of the file;
@@ -143,6 +143,14 @@ TEST(DbaseReader, MemoReferencesStayInsideTheMemoFile)
     // Records that share one block share its value and pass.
     std::vector<QByteArray> shared(4000, QByteArray("         1"));
     EXPECT_EQ(DbaseReader::Read(BuildTable(fields, shared), unmarked).Rows.size(), 4000u);
+}
+
+TEST(DbaseReader, MemoFieldsWithoutTheirMemoFileAreNull)
+{
+    const DesktopTable read = DbaseReader::Read(FileBytes("customers.dbf"), QByteArray());
+    ASSERT_EQ(read.Rows.size(), 3u);
+    for (const auto &row : read.Rows)
+        EXPECT_TRUE(row[5].isNull());
 }
 
 TEST(DbaseReader, LanguageDriverBytesNameCodePages)

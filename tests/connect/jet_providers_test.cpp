@@ -119,6 +119,8 @@ TEST(JetProviders, FormatsWithoutAnEngineFailNamingTheFormat)
          {},
          {"Microsoft Access", "MDBTools", "odbc-mdbtools"}},
         {"Provider=SQLOLEDB;Data Source=srv;", {}, {"SQL Server", "FreeTDS", "tdsodbc"}},
+        // A string that names no provider at all stands for itself, without its password.
+        {"Data Source=x;User ID=u;Password=secret;", Installed, {"Data Source=x;User ID=u;"}},
     };
     for (const Case &c : cases) {
         try {
@@ -128,6 +130,7 @@ TEST(JetProviders, FormatsWithoutAnEngineFailNamingTheFormat)
             for (const QString &part : c.named)
                 EXPECT_TRUE(e.message().contains(part))
                     << e.message().toStdString() << " lacks " << part.toStdString();
+            EXPECT_FALSE(e.message().contains("secret")) << e.message().toStdString();
         }
     }
 }

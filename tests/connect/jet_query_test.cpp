@@ -46,6 +46,7 @@ TEST(JetQuery, SelectsReduceToTableFieldsConditionAndOrder)
          "[Day] = #2024-01-05# AND [Name] = 'O''Neil' AND [x] <> -2", ""},
         {"SELECT Id, Customer AS Who FROM t ORDER BY Who DESC, 1", "t", "Id>Id,Customer>Who", "",
          "[Customer] DESC, [Id]"},
+        {"SELECT /* all */ * FROM t /* WHERE x = 1 */", "t", "", "", ""},
     };
     for (const Case &c : cases) {
         const DesktopSelect s = ParseDesktopSelect(c.sql);
@@ -163,6 +164,7 @@ TEST(JetQuery, MissingFoldersTablesAndFieldsGiveClearErrors)
         {"SELECT * FROM nothing#csv", "nothing"},
         {"SELECT Nope FROM sales#csv", "Nope"},
         {"SELECT * FROM sales#csv WHERE Nope = 1", "Nope"},
+        {"SELECT * FROM sales#csv WHERE Amount = Id", "answers only"},
     };
     for (const Case &c : cases) {
         try {

@@ -58,6 +58,18 @@ TEST(JetTextParse, GuessesTypesAndReadsDelimitedValues)
          "Id:3,Qty:2,W:6,On:5|~|12|~|True"},
         {"a date format of schema.ini", "D\n31.12.2023 23:59\n",
          [](TextFormat &f) { f.DateTimeFormat = "dd.mm.yyyy hh:nn"; }, "D:11|2023-12-31 23:59:00"},
+        {"time parts left out of a formatted date read as midnight", "D\n31.12.2023\n",
+         [](TextFormat &f) { f.DateTimeFormat = "dd.mm.yyyy hh:nn"; }, "D:11|2023-12-31"},
+        {"two-digit years fall in 1930..2029", "D\n01/02/29\n01/02/30\n",
+         [](TextFormat &f) { f.DateTimeFormat = "dd/mm/yy"; }, "D:11|2029-02-01|1930-02-01"},
+        {"a date that does not exist is null in a typed column", "D\n31.02.2024\n29.02.2024\n",
+         [](TextFormat &f) {
+             f.DateTimeFormat = "dd.mm.yyyy";
+             f.Columns = {{"D", ftDateTime, 0}};
+         },
+         "D:11|~|2024-02-29"},
+        {"guessed dates of the common layouts", "D\n1/2/2024 3:04 PM\n5.6.2024 7:08\n2024/12/1\n",
+         nullptr, "D:11|2024-01-02 15:04:00|2024-06-05 07:08:00|2024-12-01"},
         {"an empty file has no fields", "", nullptr, ""},
     };
     for (const Case &c : cases) {

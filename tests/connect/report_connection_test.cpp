@@ -2,6 +2,7 @@
 // way, and the connection list that remembers what succeeded. A fake engine
 // stands in for the servers: it records every attempt and opens only what a
 // case allows.
+#include "connect/odbc_access.h"
 #include "connect/report_connection.h"
 #include "model/trozedazi.h"
 #include "support/sql_fixture.h"
@@ -464,6 +465,247 @@ TEST_F(Connecting, NativeFilesLoginUntilConnectedOrCancelled)
         if (c.interBase) {
             EXPECT_EQ(entry.Drv, "Interbase");
         }
+    }
+}
+
+// The chooser's answer: cancelled when Entry is empty.
+struct Choice
+{
+    QString entry;
+    bool jet = false;
+};
+
+// A chooser that answers from a script and cancels when it runs out,
+// noting each preselected index in Asked.
+ConnectionHooks::DataSourceChooserHook ScriptedChooser(std::vector<Choice> choices,
+                                                       QStringList &asked)
+{
+    auto next = std::make_shared<size_t>(0);
+    return [choices, next, &asked](int preselect, QString &entry, bool &jet) {
+        asked << QStringLiteral("chooser: %1").arg(preselect);
+        if (*next >= choices.size() || choices[*next].entry.isEmpty())
+            return false;
+        entry = choices[*next].entry;
+        jet = choices[*next].jet;
+        ++*next;
+        return true;
+    };
+}
+
+TEST_F(Connecting, AFolderOfNoKnownFormatLeavesTheDataSourceToTheUser)
+{
+    const QString folder = dir.filePath("tables");
+    QDir().mkpath(folder);
+    const QString dBase = "Driver={Microsoft dBase Driver (*.dbf)};DriverID=277;DefaultDir=/data;";
+    const QString textDriver = "Microsoft Text Driver (*.txt; *.csv)";
+    QStringList installed;
+    OdbcAccess::Instance().ListODBCDrivers(installed);
+    const QString textPreselect = QString::number(installed.indexOf(textDriver));
+    struct Case
+    {
+        const char *what;
+        QString dbName, hint;
+        bool withChooser;
+        Choice choice;
+        QStringList accepted;
+        bool stringPrompt;
+        QStringList tried;
+        QStringList asked;
+        bool connected;
+        QString thrown = {};
+        QString listedDriver = {};
+    } cases[] = {
+        {"headless, an undecided folder fails",
+         folder,
+         "",
+         false,
+         {},
+         {},
+         false,
+         {},
+         {},
+         false,
+         "ConErr-00001: Format not found."},
+        {"a hint that names no format fails before the chooser",
+         "<FOLDER>/data",
+         ".xyz",
+         true,
+         {"ODBC:  SQLite3"},
+         {},
+         false,
+         {},
+         {},
+         false,
+         "ConErr-00001: Format not found."},
+        {"cancelling the chooser opens nothing and raises nothing",
+         folder,
+         "",
+         true,
+         {},
+         {},
+         false,
+         {},
+         {"chooser: -1"},
+         false},
+        {"the dBase driver gets its id",
+         "<FOLDER>/data",
+         "",
+         true,
+         {"ODBC:  Microsoft dBase Driver (*.dbf)"},
+         {dBase},
+         false,
+         {dBase},
+         {"chooser: -1"},
+         true,
+         "",
+         "Microsoft dBase Driver (*.dbf)"},
+        {"a hint naming the text driver preselects it, which reads every text extension",
+         "<FOLDER>/data",
+         textDriver.toLower(),
+         true,
+         {"ODBC:  " + textDriver},
+         {"Driver={" + textDriver + "};DefaultDir=/data;Extensions=asc,csv,tab,txt;"},
+         false,
+         {"Driver={" + textDriver + "};DefaultDir=/data;Extensions=asc,csv,tab,txt;"},
+         {"chooser: " + textPreselect},
+         true,
+         "",
+         textDriver},
+        {"any other driver is pointed at the folder",
+         "<FOLDER>/data",
+         "",
+         true,
+         {"ODBC:  SQLite3"},
+         {"Driver={SQLite3};DefaultDir=/data;"},
+         false,
+         {"Driver={SQLite3};DefaultDir=/data;"},
+         {"chooser: -1"},
+         true,
+         "",
+         "SQLite3"},
+        {"a Jet format gets the Jet provider",
+         "<FOLDER>/data",
+         "",
+         true,
+         {"Jet:   dBase IV", true},
+         {"Provider=Microsoft.Jet.OLEDB.4.0;dBase IV;DATABASE=/data;"},
+         false,
+         {"Provider=Microsoft.Jet.OLEDB.4.0;dBase IV;DATABASE=/data;"},
+         {"chooser: -1"},
+         true,
+         "",
+         "dBase IV"},
+        {"a chosen desktop driver that fails asks for a corrected string",
+         "<FOLDER>/data",
+         "",
+         true,
+         {"ODBC:  Microsoft dBase Driver (*.dbf)"},
+         {},
+         true,
+         {dBase},
+         {"chooser: -1", "string: engine: no such database | " + dBase},
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.tried.clear();
+        engine.accepted = c.accepted;
+        TkzDBInfoList caseList;
+        ScriptedPrompts prompts;
+        ConnectionHooks caseHooks;
+        caseHooks.OpenConnection = hooks.OpenConnection;
+        if (c.stringPrompt)
+            prompts.Install(caseHooks);
+        if (c.withChooser)
+            caseHooks.DataSourceChooser = ScriptedChooser({c.choice}, prompts.asked);
+        ConnectRequest request;
+        request.Name = c.dbName;
+        request.FormatHint = c.hint;
+        bool connected = false;
+        QString thrown;
+        try {
+            connected = ConnectADO(request, caseList, caseHooks);
+        } catch (const ConnectError &e) {
+            thrown = e.message();
+        }
+        EXPECT_EQ(engine.tried, c.tried);
+        EXPECT_EQ(prompts.asked, c.asked);
+        EXPECT_EQ(connected, c.connected);
+        EXPECT_EQ(thrown, c.thrown);
+        ASSERT_EQ(caseList.Count(), c.connected ? 1 : 0);
+        if (c.connected) {
+            EXPECT_EQ(caseList.Items(0).Drv, c.listedDriver);
+            EXPECT_EQ(caseList.Items(0).Ref, request.Connection);
+        }
+    }
+
+    // A report on such a folder stops quietly when the chooser is cancelled.
+    TROZedazi report;
+    report.SetDataSourceType(dstADO);
+    report.SetDBName(folder);
+    report.SetDSName("orders");
+    QStringList asked;
+    hooks.DataSourceChooser = ScriptedChooser({}, asked);
+    EXPECT_FALSE(OpenReportRecordSet(report, hooks, list));
+    EXPECT_EQ(asked, QStringList{"chooser: -1"});
+    EXPECT_FALSE(report.Dataset);
+}
+
+TEST_F(Connecting, AChosenDataSourceIsReusedWhileItsConnectionLives)
+{
+    const QString folder = dir.filePath("tables");
+    QDir().mkpath(folder);
+    engine.accepted = {"Driver={SQLite3};DefaultDir=" + folder + ";",
+                       "Provider=Microsoft.Jet.OLEDB.4.0;dBase IV;DATABASE=/data;",
+                       "Provider=Microsoft.Jet.OLEDB.4.0;Text;DATABASE=/data;"};
+    struct Case
+    {
+        const char *what;
+        QString dbName;
+        std::vector<Choice> choices;
+        qsizetype asked, tried;
+        int listed;
+    } cases[] = {
+        {"an existing folder is found in the list before the chooser",
+         folder,
+         {{"ODBC:  SQLite3"}},
+         1,
+         1,
+         1},
+        {"the same choice again takes the listed connection",
+         "<FOLDER>/data",
+         {{"Jet:   dBase IV", true}, {"Jet:   dBase IV", true}},
+         2,
+         1,
+         1},
+        {"another choice connects anew",
+         "<FOLDER>/data",
+         {{"Jet:   dBase IV", true}, {"Jet:   Text", true}},
+         2,
+         2,
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.tried.clear();
+        TkzDBInfoList caseList;
+        QStringList asked;
+        ConnectionHooks caseHooks;
+        caseHooks.OpenConnection = hooks.OpenConnection;
+        caseHooks.DataSourceChooser = ScriptedChooser(c.choices, asked);
+        std::shared_ptr<SqlConnection> first;
+        for (int report = 0; report < 2; ++report) {
+            ConnectRequest request;
+            request.Name = c.dbName;
+            ASSERT_TRUE(ConnectADO(request, caseList, caseHooks));
+            if (report == 0)
+                first = request.Connection;
+            else
+                EXPECT_EQ(request.Connection == first, c.tried == 1);
+        }
+        EXPECT_EQ(asked.size(), c.asked);
+        EXPECT_EQ(engine.tried.size(), c.tried);
+        EXPECT_EQ(caseList.Count(), c.listed);
     }
 }
 

@@ -109,6 +109,53 @@ TEST(DataTextValue, FieldTextsMasksAndZeros)
     EXPECT_EQ(text->DataType(), ftDateTime);
 }
 
+// Floats and currency without a mask get two decimals when they have a
+// fraction; BCD fields keep the text they were read with; a mask formats all four.
+TEST(DataTextValue, FloatCurrencyAndBcdFieldsWithAndWithoutAMask)
+{
+    ReportWithData r({{"Float", ftFloat, 8},
+                      {"Money", ftCurrency, 8},
+                      {"Dec", ftBCD, 8},
+                      {"Fmt", ftFMTBcd, 8}},
+                     {{12.5, 12.5, "12.5", "12.5"},
+                      {3.0, 3.0, "3.00", "3.00"},
+                      {-0.5, -1234.125, "-0.5", "1234.125"}});
+    FormatSettingsScope scope(German());
+    auto *text = r.Add<TKZDBText>();
+    struct Case
+    {
+        int record;
+        const char *field;
+        const char *mask;
+        const char *value;
+    };
+    const Case cases[] = {
+        {1, "Float", "", "12,50"},
+        {1, "Money", "", "12,50"},
+        {1, "Dec", "", "12.5"},
+        {1, "Fmt", "", "12.5"},
+        {1, "Float", "0.0", "12,5"},
+        {1, "Money", "#,##0.00", "12,50"},
+        {1, "Dec", "0.00", "12,50"},
+        {1, "Fmt", "0.000", "12,500"},
+        {2, "Float", "", "3"},
+        {2, "Money", "", "3"},
+        {2, "Dec", "", "3.00"},
+        {2, "Dec", "0", "3"},
+        {3, "Float", "", "-0,50"},
+        {3, "Money", "", "-1234,13"},
+        {3, "Money", "#,##0.00", "-1.234,13"},
+        {3, "Dec", "", "-0.5"},
+        {3, "Fmt", "#,##0.0", "1.234,1"},
+    };
+    for (const auto &c : cases) {
+        r.GoTo(c.record);
+        text->SetText(c.field);
+        text->SetMask(c.mask);
+        EXPECT_EQ(text->GetValue(), c.value) << c.record << " " << c.field << " " << c.mask;
+    }
+}
+
 TEST(DataTextValue, BooleanBoxesKeepTheirText)
 {
     ReportWithData r =

@@ -469,8 +469,9 @@ TEST(PictureSources, FilePicturesAreFoundBesideTheTemplateAndDetectedByContent)
         file->SetImageType(c.type);
         const QImage picture = LoadPicture(*file);
         EXPECT_EQ(!picture.isNull(), c.loads) << c.source.toStdString();
-        if (c.loads)
+        if (c.loads) {
             EXPECT_EQ(picture.size(), QSize(3, 2));
+        }
     }
 }
 

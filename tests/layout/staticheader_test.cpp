@@ -153,10 +153,12 @@ TEST(StaticHeader, OutOfRangeValuesStopTheReading)
         c.spoil(h);
         const StaticHeader back = ReadBytes(Bytes(h));
         EXPECT_EQ(back.ReadUpTo, c.expected) << c.name;
-        if (c.expected == StaticHeader::NothingRead)
+        if (c.expected == StaticHeader::NothingRead) {
             EXPECT_EQ(back.PixelsPerInchX, 96) << c.name;
-        if (c.expected == StaticHeader::FlagsRead)
+        }
+        if (c.expected == StaticHeader::FlagsRead) {
             EXPECT_EQ(back.Columns, 1) << c.name;
+        }
     }
 }
 

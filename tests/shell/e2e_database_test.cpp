@@ -107,4 +107,45 @@ TEST_F(E2eDatabase, FailuresEndWithExitCodeOneAndNoFile)
     }
 }
 
+// The bundled database sample, set up as scripts/build does: the database
+// built from examples/sales.sql beside the template, the run in that folder.
+// Grouped by city in date order; amounts "#,##0.00", dates "dd.mm.yyyy",
+// an open order's empty payment date still takes its cell; text in
+// Windows-1252, where "é" is the byte E9.
+TEST_F(E2eDatabase, TheBundledSalesDatabaseSample)
+{
+    QTemporaryDir example;
+    BuildSQLiteDatabase(QStringLiteral(FSC_SOURCE_DIR "/examples/sales.sql"),
+                        example.filePath("sales.sqlite"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FSC_SOURCE_DIR "/examples/sales_db.dtt"),
+                            example.filePath("sales_db.dtt")));
+    const QString out = Output.filePath("sample_db.txt");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TMPDIR", Work.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(example.path());
+    program.start(FSC_BINARY_DIR "/fscview",
+                  {"sales_db.dtt", "-exporttofile=" + out, "-closewhendone"});
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the program must end by itself";
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(Read(out), QByteArray("Orders 2024\r\n"
+                                    "Order\tDate\tCustomer\tAmount\tPaid\r\n"
+                                    "Oslo\r\n"
+                                    "1002\t03.02.2024\tNordlys Caf\xE9\t980.00\t20.02.2024\r\n"
+                                    "1005\t05.04.2024\tFjord Supplies\t725.00\t18.04.2024\r\n"
+                                    "1006\t19.05.2024\tNordlys Caf\xE9\t2,140.10\t\r\n"
+                                    "1008\t30.06.2024\tFjord Supplies\t1,890.00\t15.07.2024\r\n"
+                                    "Total Oslo\t\t\t5,735.10\r\n"
+                                    "Riga\r\n"
+                                    "1001\t15.01.2024\tBaltic Books\t1,250.40\t01.02.2024\r\n"
+                                    "1003\t28.02.2024\tDaugava Print\t430.75\t\r\n"
+                                    "1004\t12.03.2024\tBaltic Books\t1,610.20\t30.03.2024\r\n"
+                                    "1007\t07.06.2024\tDaugava Print\t315.60\t21.06.2024\r\n"
+                                    "Total Riga\t\t\t3,606.95\r\n"
+                                    "All orders\t\t\t9,342.05\r\n"
+                                    "Orders: 8, open: 2\r\n"));
+}
+
 } // namespace

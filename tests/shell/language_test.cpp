@@ -77,7 +77,7 @@ TEST(LanguagePackTest, LinesAndEscapes)
 
 TEST(LanguagePackTest, FilesOfAnotherFormAreRefused)
 {
-    for (const QByteArray content :
+    for (const QByteArray &content :
          {QByteArray("7=Close\nno equals sign\n"), QByteArray("x=text\n"),
           QByteArray("70000=big\n"), QByteArray("=no id\n"),
           QByteArray("7=\xff\xfe broken UTF-8\n")})

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -184,8 +185,9 @@ TEST_F(WindowTest, ZoomMenuEntriesAndFit)
     EXPECT_EQ(fitted, expected);
     EXPECT_LT(fitted, 100);
     EXPECT_EQ(window->SizeBtn->Caption(), QString::number(fitted) + "%");
-    if (fitted != 75 && fitted != 50 && fitted != 25 && fitted != 10)
+    if (fitted != 75 && fitted != 50 && fitted != 25 && fitted != 10) {
         EXPECT_TRUE(CheckedZoomEntries().isEmpty());
+    }
     QTest::mouseClick(window->Image2Control, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(window->ZoomFactor, 100);
 }
@@ -550,10 +552,17 @@ struct CurrentDirGuard
     ~CurrentDirGuard() { QDir::setCurrent(saved); }
 };
 
+// A name the dialog refuses closes it instead of leaving the test waiting.
 void TypeAndAccept(QFileDialog &dialog, const QString &name)
 {
     dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(name);
+    QTimer::singleShot(0, &dialog, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->close();
+    });
     static_cast<QDialog &>(dialog).accept();
+    if (dialog.isVisible())
+        dialog.reject();
 }
 
 TEST_F(WindowTest, OpenDialogStartsInTheRememberedFolderAndKeepsTheChosenOne)

@@ -87,8 +87,9 @@ TEST(ReportSession, StaticPasswordOpensUnattendedOnlyWhenItMatches)
         };
         EXPECT_EQ(session.LoadAndFormatReport(), c.Opens) << c.Typed.toStdString();
         EXPECT_EQ(asked, c.Asked);
-        if (c.Opens)
+        if (c.Opens) {
             EXPECT_EQ(report.PageCount, 3);
+        }
     }
 }
 

@@ -181,7 +181,7 @@ TEST(TemplateSamples, MultiColumnSettingsLoad)
 // when they are zero or empty: the reader starts from a fresh report.
 TEST(TemplateSamples, ZeroMarginsEmptyTitleAndFlatBandsSurviveSaving)
 {
-    for (const QString format : {QStringLiteral("Text"), QStringLiteral("Binary")}) {
+    for (const QString &format : {QStringLiteral("Text"), QStringLiteral("Binary")}) {
         SCOPED_TRACE(format.toStdString());
         TemplateFiles files;
         TROZedazi report;

@@ -37,14 +37,22 @@ void WhenShown(QFileDialog &dialog, std::function<void()> act)
     });
 }
 
-// Types a name into the dialog's name box and presses OK.
+// Types a name into the dialog's name box and presses OK. When the toolkit
+// refuses the name with a warning box, the box and the dialog are closed, so
+// that a wrong name fails the test instead of leaving it waiting.
 void TypeAndAccept(QFileDialog &dialog, const QString &name)
 {
     auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     ASSERT_TRUE(edit);
     edit->setText(name);
+    QTimer::singleShot(0, &dialog, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->close();
+    });
     // through QDialog: the file dialog keeps its own accept protected
     static_cast<QDialog &>(dialog).accept();
+    if (dialog.isVisible())
+        dialog.reject();
 }
 
 void Touch(const QString &path)

@@ -112,6 +112,22 @@ bool IsOperatorWord(const QString &word)
            word == "OR"_L1 || word == "XOR"_L1;
 }
 
+// An operator sign or an operator word in any case; what passes end with.
+bool CountsAsOperator(const QString &t)
+{
+    if (t.isEmpty() || t.size() > 3)
+        return false;
+    const char16_t first = t.front().unicode();
+    if (t.size() == 1) {
+        if (first < 0x80)
+            return QStringView(u"*+-/<=>").contains(QChar(first));
+    } else if (t.size() == 2 && (first == u'<' || first == u'>')) {
+        if (t == "<>"_L1 || t == ">="_L1 || t == "<="_L1)
+            return true;
+    }
+    return IsOperatorWord(t.toUpper());
+}
+
 bool IsConditionalAggregate(const QString &word)
 {
     return word == "MINEX"_L1 || word == "MAXEX"_L1 || word == "SUMEX"_L1 ||
@@ -157,6 +173,8 @@ bool IsBoolText(const QString &t)
 
 bool IsComparison(const QString &t)
 {
+    if (t.isEmpty() || t.size() > 2)
+        return false;
     return t == ">"_L1 || t == "<"_L1 || t == "="_L1 || t == "<>"_L1 || t == ">="_L1 ||
            t == "<="_L1;
 }
@@ -274,6 +292,10 @@ bool SplitPlainText(const QString &text, Entries &entries)
     constexpr qsizetype MaxPlainLength = 256;
     if (text.isEmpty() || text.size() > MaxPlainLength)
         return false;
+    for (const QChar c : text) {
+        if (!IsAsciiDigit(c) && !QStringView(u" .-*/+(),<>=").contains(c))
+            return false;
+    }
     entries.clear();
     const QStringView all(text);
     for (qsizetype start = 0; start < all.size();) {
@@ -324,6 +346,20 @@ int TokenCountOf(const QString &text)
 {
     Entries scratch;
     return static_cast<int>(TokensOf(text, scratch).size());
+}
+
+// The parts between the breaks put in at the given positions.
+QStringList SplitAtBreaks(const QString &collected, const std::vector<qsizetype> &breaks)
+{
+    QStringList parts;
+    parts.reserve(static_cast<qsizetype>(breaks.size()) + 1);
+    qsizetype start = 0;
+    for (const qsizetype at : breaks) {
+        parts.append(collected.sliced(start, at - start));
+        start = at + ParamBreak.size();
+    }
+    parts.append(collected.sliced(start));
+    return parts;
 }
 
 // The operator before L is the output entry before L, and counts only when
@@ -453,7 +489,10 @@ QString ExpressionEvaluator::ExpressionValue(const QString &expression)
     QString text = expression;
     bool embedded = false;
     for (int count = 0; count < MaxEmbeddedExpressions && text.size() <= MaxTextLength; ++count) {
-        const qsizetype open = text.indexOf(OpenMarker);
+        // Most texts hold no "<" at all, which is much cheaper to find out.
+        const qsizetype open = text.contains(u'<') ? text.indexOf(OpenMarker) : -1;
+        if (open < 0)
+            break;
         const qsizetype close = text.indexOf(CloseMarker);
         if (open < 0 || close < 0 || close < open)
             break;
@@ -549,15 +588,16 @@ ExpressionEvaluator::TextResult ExpressionEvaluator::EvaluateTextOnce(const QStr
 
         PassFlags flags;
         Entries scratch;
-        const Entries substituted = Substitute(TokensOf(current, scratch), flags);
-        m_work += static_cast<qint64>(substituted.size()) + 1;
-        if (substituted.size() == 1) {
-            const Entry &only = substituted.front();
-            const bool isWhole = whole && current == text;
-            if (isWhole && only.Text.trimmed() == current.trimmed())
-                return {current, false};
-            return {only.Text, isWhole && IsString(only)};
+        const Entries &tokens = TokensOf(current, scratch);
+        // One value that is not a name (a quoted text, a number) is the result as it stands.
+        if (tokens.size() == 1 && tokens.front().Kind != kindSymbol) {
+            m_work += 2;
+            return SingleValue(tokens.front(), current, text, whole);
         }
+        const Entries substituted = Substitute(tokens, flags);
+        m_work += static_cast<qint64>(substituted.size()) + 1;
+        if (substituted.size() == 1)
+            return SingleValue(substituted.front(), current, text, whole);
 
         out = ReducePass(substituted, flags);
 
@@ -576,9 +616,7 @@ ExpressionEvaluator::TextResult ExpressionEvaluator::EvaluateTextOnce(const QStr
                 if (e.Text.contains(u'\''))
                     ++quoted;
             }
-            if ((e.Text.size() <= 3 && IsOperatorWord(e.Text.toUpper())) ||
-                IsOneOf(e.Text, {"*"_L1, "+"_L1, "-"_L1, "/"_L1, "<"_L1, "="_L1, ">"_L1, "<>"_L1,
-                                 ">="_L1, "<="_L1}))
+            if (CountsAsOperator(e.Text))
                 ++operators;
         }
         const bool final = identifiers + numbers + strings == 0 || operators == 0 ||
@@ -609,6 +647,16 @@ ExpressionEvaluator::TextResult ExpressionEvaluator::EvaluateTextOnce(const QStr
             break;
     }
     return {lastOut, whole && out.size() == 1 && IsString(out.front())};
+}
+
+ExpressionEvaluator::TextResult ExpressionEvaluator::SingleValue(const Entry &only,
+                                                                 const QString &current,
+                                                                 const QString &text, bool whole)
+{
+    const bool isWhole = whole && current == text;
+    if (isWhole && only.Text.trimmed() == current.trimmed())
+        return {current, false};
+    return {only.Text, isWhole && IsString(only)};
 }
 
 Entries ExpressionEvaluator::Substitute(const Entries &tokens, PassFlags &flags)
@@ -832,6 +880,10 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
     size_t j = i + 2;
     int depth = 0;
     bool first = true;
+    // Where the breaks went in; only an argument holding "<" could hold
+    // break text of its own and need the general split.
+    std::vector<qsizetype> breaks;
+    bool breakLookalike = false;
     for (; j < in.size(); ++j, ++m_work) {
         const Entry &t = in[j];
         if (t.Kind == '(') {
@@ -843,6 +895,7 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
             }
             --depth;
         } else if (t.Kind == ',' && depth == 0 && splitAtCommas) {
+            breaks.push_back(call.Collected.size());
             call.Collected += ParamBreak;
             first = false;
             continue;
@@ -856,12 +909,17 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
         if (FuseAtJoin(call.Collected, piece))
             call.Collected += u' ';
         call.Collected += piece;
+        breakLookalike = breakLookalike || piece.contains(u'<');
         first = false;
     }
     const size_t next = j;
 
-    call.RawArguments =
-        splitAtCommas ? call.Collected.split(ParamBreak) : QStringList{call.Collected};
+    if (!splitAtCommas)
+        call.RawArguments = QStringList{call.Collected};
+    else if (breakLookalike)
+        call.RawArguments = call.Collected.split(ParamBreak);
+    else
+        call.RawArguments = SplitAtBreaks(call.Collected, breaks);
     switch (call.Style) {
     case ArgumentStyle::Raw:
         call.Arguments = call.RawArguments;

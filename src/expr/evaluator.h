@@ -76,6 +76,8 @@ private:
     };
 
     TextResult EvaluateText(const QString &text, bool whole);
+    static TextResult SingleValue(const Entry &only, const QString &current, const QString &text,
+                                  bool whole);
     Entries Substitute(const Entries &tokens, PassFlags &flags);
     Entries ReducePass(const Entries &input, const PassFlags &flags);
     size_t Reduce(const Entries &in, size_t i, Entries &out);

@@ -61,13 +61,6 @@ void StoreWriter::WriteBytes(const QByteArray &bytes)
     WriteBytes(bytes.constData(), bytes.size());
 }
 
-void StoreWriter::WriteInt32(int32_t value)
-{
-    char buf[4];
-    qToLittleEndian(value, buf);
-    WriteBytes(buf, 4);
-}
-
 void StoreWriter::WriteByte(bool value)
 {
     const char b = value ? 1 : 0;

@@ -46,7 +46,17 @@ public:
     {
     }
 
-    void WriteInt32(int32_t value);
+    void WriteInt32(int32_t value)
+    {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        if (m_pending) {
+            // The usual case, a field of a page collected in memory, stays inline.
+            m_pending->Bytes.insert(m_pending->Bytes.end(), bytes, bytes + 4);
+            return;
+        }
+        WriteBytes(bytes, 4);
+    }
     void WriteByte(bool value);
     void WriteFloat(float value);
     // A 32-bit count of UTF-16 code units, then the code units.

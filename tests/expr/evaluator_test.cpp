@@ -253,6 +253,11 @@ TEST(Evaluator, CollectedArguments)
          ArgumentStyle::Separate,
          "3 MOD 2=1<ParamBreak>1 DIV 1<ParamBreak>0",
          {"True", "1", "0"}},
+        // A "<" inside an argument: the arguments are still split only at the commas.
+        {"IIF(1 < 2, 'y', 'n')",
+         ArgumentStyle::Separate,
+         "1<2<ParamBreak>'y'<ParamBreak>'n'",
+         {"True", "'y'", "'n'"}},
         {"STR()", ArgumentStyle::Single, "", {""}},
         {"STR(PAGENUMBER + 1)", ArgumentStyle::Single, "3+1", {"4"}},
         // An argument whose evaluation fails: empty for one argument, as

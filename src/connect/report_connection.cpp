@@ -421,8 +421,9 @@ int InstalledDriverIndex(const QString &driver)
 {
     QStringList installed;
     OdbcAccess::Instance().ListODBCDrivers(installed);
-    for (qsizetype i = 0; i < installed.size(); ++i)
-        if (Same(installed[i], driver))
+    const QStringList offered = ChooserDrivers(installed);
+    for (qsizetype i = 0; i < offered.size(); ++i)
+        if (Same(offered[i], driver))
             return static_cast<int>(i);
     return -1;
 }
@@ -1126,6 +1127,20 @@ bool ConnectInterBase(ConnectRequest &request, TkzDBInfoList &list, const Connec
 bool BDEAvailable()
 {
     return false;
+}
+
+QStringList ChooserDrivers(const QStringList &installedDrivers)
+{
+    QStringList drivers = installedDrivers;
+    for (const DesktopDriver &d : DesktopDrivers) {
+        const QString name = QString::fromLatin1(d.name);
+        // Nothing here reads Paradox tables: offering its driver would only fail.
+        if (name.contains(QLatin1String("Paradox")))
+            continue;
+        if (!installedDrivers.contains(name, Qt::CaseInsensitive))
+            drivers << name;
+    }
+    return drivers;
 }
 
 TkzDBInfoList &ConnectionList()

@@ -159,6 +159,11 @@ bool ConnectInterBase(ConnectRequest &request, TkzDBInfoList &list, const Connec
 // This system has no BDE: BDE reports go through ADO.
 bool BDEAvailable();
 
+// The drivers the data-source chooser offers: the installed ODBC drivers, then
+// the dBASE and text drivers of the desktop folder strings, whose folders this
+// system reads itself, each unless already installed under that name.
+QStringList ChooserDrivers(const QStringList &installedDrivers);
+
 // The process's one connection list.
 TkzDBInfoList &ConnectionList();
 

@@ -1,6 +1,7 @@
 #include "ui/connection_dialogs.h"
 
 #include "connect/odbc_access.h"
+#include "connect/report_connection.h"
 #include "ui/kzbuttons.h"
 #include "ui/small_dialogs.h"
 #include "ui/ui_string.h"
@@ -18,9 +19,6 @@ const QString JetPrefix = QStringLiteral("Jet:   ");
 // The names the connection step turns into a desktop folder string, in the
 // order it lists them; the Paradox driver is left out as nothing here reads
 // those tables.
-const QStringList FolderDrivers = {QStringLiteral("Microsoft dBase Driver (*.dbf)"),
-                                   QStringLiteral("Microsoft Text Driver (*.txt; *.csv)")};
-
 // A password key at the start or after a separator, and its value up to the
 // next ";" or double quote.
 const QRegularExpression &PasswordValue()
@@ -87,15 +85,6 @@ QStringList DataSourceChoices(const QStringList &odbcDrivers, const QStringList 
     for (const QString &format : jetFormats)
         entries << JetPrefix + format;
     return entries;
-}
-
-QStringList ChooserDrivers(const QStringList &installedDrivers)
-{
-    QStringList drivers = installedDrivers;
-    for (const QString &driver : FolderDrivers)
-        if (!installedDrivers.contains(driver, Qt::CaseInsensitive))
-            drivers << driver;
-    return drivers;
 }
 
 bool ChooseDataSourceFrom(const QStringList &odbcDrivers, const QStringList &jetFormats,

@@ -30,11 +30,6 @@ QStringList DataSourceChoices(const QStringList &odbcDrivers, const QStringList 
 bool ChooseDataSourceFrom(const QStringList &odbcDrivers, const QStringList &jetFormats,
                           int preselect, QString &entry, bool &jet, QWidget *parent = nullptr);
 
-// The installed ODBC drivers, then the dBASE and text drivers of the desktop
-// folder strings, whose folders this system reads itself, each unless already
-// installed under that name.
-QStringList ChooserDrivers(const QStringList &installedDrivers);
-
 // The chooser over the installed ODBC drivers and the folder drivers after
 // them. This system has no Jet engine, so no Jet formats follow.
 bool ChooseDataSource(int preselect, QString &entry, bool &jet, QWidget *parent = nullptr);

@@ -500,7 +500,10 @@ TEST_F(Connecting, AFolderOfNoKnownFormatLeavesTheDataSourceToTheUser)
     const QString textDriver = "Microsoft Text Driver (*.txt; *.csv)";
     QStringList installed;
     OdbcAccess::Instance().ListODBCDrivers(installed);
-    const QString textPreselect = QString::number(installed.indexOf(textDriver));
+    // We read text folders ourselves, so the chooser offers the text driver
+    // whether or not unixODBC has one.
+    const QString textPreselect = QString::number(ChooserDrivers(installed).indexOf(textDriver));
+    ASSERT_NE(textPreselect, "-1");
     struct Case
     {
         const char *what;
@@ -1238,6 +1241,35 @@ TEST(ConnectionListEntry, DriverMatchesTheRequestedFormat)
         entry.BaseType = dbtADO;
         EXPECT_EQ(DriverMatches(entry, c.hint, c.requested), c.matches)
             << c.drv.toStdString() << " / " << c.hint.toStdString();
+    }
+}
+
+TEST(DataSourceChooser, AddsTheFolderDriversOnceAfterTheInstalledOnes)
+{
+    const QString dbase = "Microsoft dBase Driver (*.dbf)";
+    const QString text = "Microsoft Text Driver (*.txt; *.csv)";
+    struct Case
+    {
+        const char *Name;
+        QStringList Installed;
+        QStringList Offered;
+    };
+    const Case cases[] = {
+        {"none installed", {}, {dbase, text}},
+        {"others installed",
+         {"SQLite3", "PostgreSQL Unicode"},
+         {"SQLite3", "PostgreSQL Unicode", dbase, text}},
+        {"text installed keeps its place", {text, "SQLite3"}, {text, "SQLite3", dbase}},
+        {"names differ in case only",
+         {"MICROSOFT DBASE DRIVER (*.DBF)", "microsoft text driver (*.txt; *.csv)"},
+         {"MICROSOFT DBASE DRIVER (*.DBF)", "microsoft text driver (*.txt; *.csv)"}},
+        {"a similar name is another driver",
+         {"Microsoft Text Driver"},
+         {"Microsoft Text Driver", dbase, text}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ChooserDrivers(c.Installed), c.Offered);
     }
 }
 

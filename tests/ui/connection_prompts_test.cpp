@@ -482,33 +482,4 @@ TEST_F(Prompts, ChooserListsDriversThenJetFormatsAndTellsWhichWasChosen)
     EXPECT_EQ(entry, "unchanged");
 }
 
-TEST_F(Prompts, ChooserAddsTheFolderDriversOnceAfterTheInstalledOnes)
-{
-    const QString dbase = "Microsoft dBase Driver (*.dbf)";
-    const QString text = "Microsoft Text Driver (*.txt; *.csv)";
-    struct Case
-    {
-        const char *Name;
-        QStringList Installed;
-        QStringList Offered;
-    };
-    const Case cases[] = {
-        {"none installed", {}, {dbase, text}},
-        {"others installed",
-         {"SQLite3", "PostgreSQL Unicode"},
-         {"SQLite3", "PostgreSQL Unicode", dbase, text}},
-        {"text installed keeps its place", {text, "SQLite3"}, {text, "SQLite3", dbase}},
-        {"names differ in case only",
-         {"MICROSOFT DBASE DRIVER (*.DBF)", "microsoft text driver (*.txt; *.csv)"},
-         {"MICROSOFT DBASE DRIVER (*.DBF)", "microsoft text driver (*.txt; *.csv)"}},
-        {"a similar name is another driver",
-         {"Microsoft Text Driver"},
-         {"Microsoft Text Driver", dbase, text}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.Name);
-        EXPECT_EQ(ChooserDrivers(c.Installed), c.Offered);
-    }
-}
-
 } // namespace

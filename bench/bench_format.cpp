@@ -107,6 +107,12 @@ void BM_FormatAndExportText(benchmark::State &state)
         pages = report.PageCount;
         report.Unload();
     }
+    // BENCH_FORMAT_TEXT_COPY keeps the exported text, to compare builds.
+    const QString copy = qEnvironmentVariable("BENCH_FORMAT_TEXT_COPY");
+    if (!copy.isEmpty()) {
+        QFile::remove(copy);
+        QFile::copy(out, copy);
+    }
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["pages"] = pages;
     state.counters["page1_ms"] = firstPageMs;

@@ -253,9 +253,17 @@ int ReportDataSource::FieldSize(const QString &name) const
 
 bool ReportDataSource::FieldExists(const QString &name) const
 {
-    QStringList fields;
-    GetFieldList(fields);
-    return fields.contains(name, Qt::CaseInsensitive);
+    switch (m_report.DataSourceType()) {
+    case dstFolderAndFile:
+    case dstTextFile:
+    case dstList: {
+        QStringList fields;
+        GetFieldList(fields);
+        return fields.contains(name, Qt::CaseInsensitive);
+    }
+    default:
+        return m_report.Dataset && m_report.Dataset->FindField(name);
+    }
 }
 
 bool ReportDataSource::FieldIsNull(const QString &name) const

@@ -1,5 +1,6 @@
 #include "platform/memory_recordset.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -10,6 +11,24 @@ const QVariant &NullValue()
     return null;
 }
 
+// Fifteen significant digits as QString::number(number, 'g', 15) gives them,
+// without its slow exact-digit path. That path rounds a value lying exactly
+// halfway up where the shortest-digit formatter rounds to even, so a value
+// whose 16th and 17th digits read "50" keeps the slow path.
+QString FifteenDigitText(double number)
+{
+    char digits[40];
+    const auto scientific = std::to_chars(digits, digits + sizeof digits, number,
+                                          std::chars_format::scientific, 16);
+    const char *mantissa = digits + (digits[0] == '-' ? 1 : 0);
+    if (scientific.ec != std::errc() || (mantissa[16] == '5' && mantissa[17] == '0'))
+        return QString::number(number, 'g', 15);
+    char text[40];
+    const auto general =
+        std::to_chars(text, text + sizeof text, number, std::chars_format::general, 15);
+    return QString::fromLatin1(text, general.ptr - text);
+}
+
 QString NumberText(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -18,7 +37,9 @@ QString NumberText(const QVariant &value)
         const double number = value.toDouble();
         if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e15)
             return QString::number(static_cast<qint64>(number));
-        return QString::number(number, 'g', 15);
+        if (!std::isfinite(number))
+            return QString::number(number, 'g', 15);
+        return FifteenDigitText(number);
     }
     case QMetaType::QString:
         return value.toString();
@@ -212,12 +233,21 @@ RecordField &MemoryRecordSet::Fields(int index)
     return *m_fields[index];
 }
 
+// Reports ask for the same few names on every record, so each name as asked
+// remembers its answer (misses too) until the field definitions change.
 RecordField *MemoryRecordSet::FindField(const QString &name)
 {
-    for (size_t i = 0; i < m_defs.size(); ++i)
+    const auto known = m_fieldLookup.constFind(name);
+    if (known != m_fieldLookup.cend())
+        return known.value() < 0 ? nullptr : m_fields[known.value()].get();
+    int found = -1;
+    for (size_t i = 0; i < m_defs.size() && found < 0; ++i)
         if (m_defs[i].Name.compare(name, Qt::CaseInsensitive) == 0)
-            return m_fields[i].get();
-    return nullptr;
+            found = static_cast<int>(i);
+    if (m_fieldLookup.size() >= MaxRememberedNames)
+        m_fieldLookup.clear();
+    m_fieldLookup.insert(name, found);
+    return found < 0 ? nullptr : m_fields[found].get();
 }
 
 // A closed record set keeps the texts as they are and checks them on opening,
@@ -288,6 +318,7 @@ const QVariant &MemoryRecordSet::CurrentValue(int column) const
 
 void MemoryRecordSet::RebuildFields()
 {
+    m_fieldLookup.clear();
     m_fields.clear();
     for (size_t i = 0; i < m_defs.size(); ++i)
         m_fields.push_back(std::make_unique<Field>(*this, static_cast<int>(i)));

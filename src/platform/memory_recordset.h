@@ -3,6 +3,7 @@
 #include "platform/ado_filter.h"
 #include "platform/recordset.h"
 
+#include <QHash>
 #include <functional>
 
 // A client-side record set over rows held in memory. Tests fill it directly;
@@ -97,6 +98,8 @@ private:
 
     std::vector<FieldDef> m_defs;
     std::vector<std::unique_ptr<Field>> m_fields;
+    static constexpr qsizetype MaxRememberedNames = 256;
+    QHash<QString, int> m_fieldLookup; // name as asked -> field index, -1 for none
     ColumnStore m_columns;
 
     QString m_filterText;

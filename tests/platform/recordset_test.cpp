@@ -1,6 +1,10 @@
 #include "platform/memory_recordset.h"
 
 #include <QDate>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,6 +86,24 @@ TEST(MemoryRecordSetTest, FieldsAreFoundWithoutCaseAndGiveTheirText)
     EXPECT_EQ(set->FieldByName("Salary").AsString(), "");
 }
 
+// Lookups are remembered per name as asked; a change of the field
+// definitions must not leave an old answer behind.
+TEST(MemoryRecordSetTest, FieldLookupFollowsChangedDefinitions)
+{
+    MemoryRecordSet set;
+    set.SetFieldDefs({{"Name", ftString, 20}});
+    EXPECT_EQ(set.FindField("AGE"), nullptr);
+    EXPECT_EQ(set.FindField("name"), &set.Fields(0));
+    set.SetFieldDefs({{"Id", ftInteger, 4}, {"Age", ftInteger, 4}});
+    EXPECT_EQ(set.FindField("AGE"), &set.Fields(1));
+    EXPECT_EQ(set.FindField("name"), nullptr);
+    set.AddFieldDef("NAME", ftString, 10);
+    EXPECT_EQ(set.FindField("name"), &set.Fields(2));
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(set.FindField(QStringLiteral("missing%1").arg(i)), nullptr);
+    EXPECT_EQ(set.FindField("id"), &set.Fields(0));
+}
+
 TEST(MemoryRecordSetTest, ValueTexts)
 {
     struct Case
@@ -105,6 +127,67 @@ TEST(MemoryRecordSetTest, ValueTexts)
     };
     for (const Case &c : cases)
         EXPECT_EQ(FieldValueText(c.value, c.type), c.expected) << c.value.toString().toStdString();
+}
+
+// Floating values keep fifteen significant digits, the form of "%.15g" except
+// that a value lying exactly halfway rounds away from zero.
+TEST(MemoryRecordSetTest, FloatTexts)
+{
+    struct Case
+    {
+        double value;
+        QString expected;
+    };
+    const Case cases[] = {
+        {0.5, "0.5"},
+        {2.5, "2.5"},
+        {0.25, "0.25"},
+        {-0.0, "0"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3, "0.666666666666667"},
+        {1e15 - 1, "999999999999999"},
+        {1e15, "1e+15"},
+        {1000000000000000.5, "1e+15"},
+        {999999999999999.5, "1e+15"},
+        {763287067388048.5, "763287067388049"},
+        {-763287067388048.5, "-763287067388049"},
+        {36603815374805.25, "36603815374805.3"},
+        {123456789012345.6, "123456789012346"},
+        {1e16, "1e+16"},
+        {9007199254740992.0, "9.00719925474099e+15"},
+        {1e21, "1e+21"},
+        {-1.5e300, "-1.5e+300"},
+        {1.7976931348623157e308, "1.79769313486232e+308"},
+        {2.2250738585072014e-308, "2.2250738585072e-308"},
+        {5e-324, "4.94065645841247e-324"},
+        {1e-5, "1e-05"},
+        {0.00015, "0.00015"},
+        {-1e-7, "-1e-07"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FieldValueText(c.value, ftFloat), c.expected) << c.value;
+}
+
+// Bit patterns over the whole range and values halfway between fifteen-digit
+// neighbours give the text of Qt's own fifteen-digit conversion.
+TEST(MemoryRecordSetTest, FloatTextsMatchQtConversion)
+{
+    std::mt19937_64 random(7);
+    std::vector<double> values;
+    for (int i = 0; i < 20000; ++i) {
+        const quint64 bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value) && value != std::trunc(value))
+            values.push_back(value);
+        values.push_back(static_cast<double>(random() % 2000000000000000) + 0.5);
+        values.push_back(static_cast<double>(random() % 20000000000000) + 0.25);
+    }
+    for (double value : values)
+        ASSERT_EQ(FieldValueText(value, ftFloat), QString::number(value, 'g', 15)) << value;
 }
 
 TEST(MemoryRecordSetTest, FilterSyntax)

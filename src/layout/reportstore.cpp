@@ -5,6 +5,7 @@
 #include "model/trozedazi.h"
 #include "platform/device_metrics.h"
 
+#include <array>
 #include <optional>
 #include <typeindex>
 #include <utility>
@@ -142,10 +143,9 @@ uint32_t ColorValueOf(const QString &color)
     return color.trimmed().isEmpty() ? NoColorValue : ColorToRgbValue(color);
 }
 
-QString ColorStringOf(uint32_t value)
+namespace {
+QString HexColorText(uint32_t value)
 {
-    if (value == NoColorValue)
-        return QString();
     static constexpr char16_t Digits[] = u"0123456789ABCDEF";
     QString text(7, Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
@@ -156,6 +156,30 @@ QString ColorStringOf(uint32_t value)
         out[2 + 2 * i] = Digits[byte & 0xF];
     }
     return text;
+}
+} // namespace
+
+// A page holds few colours, so the last texts made are shared rather than
+// built again for every record read back.
+QString ColorStringOf(uint32_t value)
+{
+    if (value == NoColorValue)
+        return QString();
+    struct Made
+    {
+        uint32_t Value = NoColorValue;
+        QString Text;
+    };
+    thread_local std::array<Made, 4> made;
+    thread_local size_t next = 0;
+    for (const Made &m : made)
+        if (m.Value == value)
+            return m.Text;
+    Made &slot = made[next];
+    next = (next + 1) % made.size();
+    slot.Value = value;
+    slot.Text = HexColorText(value);
+    return slot.Text;
 }
 
 RecordReadContext *CurrentRecordRead()

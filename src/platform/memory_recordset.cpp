@@ -18,8 +18,8 @@ const QVariant &NullValue()
 QString FifteenDigitText(double number)
 {
     char digits[40];
-    const auto scientific = std::to_chars(digits, digits + sizeof digits, number,
-                                          std::chars_format::scientific, 16);
+    const auto scientific =
+        std::to_chars(digits, digits + sizeof digits, number, std::chars_format::scientific, 16);
     const char *mantissa = digits + (digits[0] == '-' ? 1 : 0);
     if (scientific.ec != std::errc() || (mantissa[16] == '5' && mantissa[17] == '0'))
         return QString::number(number, 'g', 15);
@@ -92,7 +92,20 @@ public:
     TFieldType DataType() const override { return Def().DataType; }
     int Size() const override { return Def().Size; }
     bool IsNull() const override { return Value().isNull(); }
-    QString AsString() const override { return FieldValueText(Value(), Def().DataType); }
+    // Reports read a field's text several times per record, so the text of
+    // the last row asked for is kept until the rows change.
+    QString AsString() const override
+    {
+        const int row = m_owner.CurrentRow();
+        if (row < 0)
+            return FieldValueText(Value(), Def().DataType);
+        if (row != m_textRow || m_owner.m_rowsVersion != m_textVersion) {
+            m_text = FieldValueText(m_owner.m_columns[m_column][row], Def().DataType);
+            m_textRow = row;
+            m_textVersion = m_owner.m_rowsVersion;
+        }
+        return m_text;
+    }
     QVariant Value() const override { return m_owner.CurrentValue(m_column); }
     QByteArray BlobBytes() const override
     {
@@ -109,6 +122,9 @@ private:
 
     const MemoryRecordSet &m_owner;
     int m_column;
+    mutable QString m_text;
+    mutable int m_textRow = -1;
+    mutable quint64 m_textVersion = 0;
 };
 
 MemoryRecordSet::MemoryRecordSet(RecordSetEngine engine) : m_engine(engine)
@@ -121,6 +137,7 @@ void MemoryRecordSet::SetFieldDefs(std::vector<FieldDef> defs)
 {
     m_defs = std::move(defs);
     m_columns.assign(m_defs.size(), {});
+    ++m_rowsVersion;
     m_filter = AdoFilter();
     m_sort.clear();
     m_index.clear();
@@ -143,6 +160,7 @@ void MemoryRecordSet::AppendRow(std::vector<QVariant> values)
                                  .arg(m_defs.size()));
     for (size_t i = 0; i < values.size(); ++i)
         m_columns[i].push_back(std::move(values[i]));
+    ++m_rowsVersion;
     if (m_active)
         RebuildView();
 }
@@ -157,6 +175,7 @@ void MemoryRecordSet::ClearRows()
 {
     for (auto &column : m_columns)
         column.clear();
+    ++m_rowsVersion;
     RebuildView();
 }
 
@@ -311,9 +330,15 @@ std::unique_ptr<RecordSet> MemoryRecordSet::NewQuery() const
 
 const QVariant &MemoryRecordSet::CurrentValue(int column) const
 {
-    if (!m_active || m_view.empty() || column < 0 || column >= static_cast<int>(m_columns.size()))
+    const int row = CurrentRow();
+    if (row < 0 || column < 0 || column >= static_cast<int>(m_columns.size()))
         return NullValue();
-    return m_columns[column][m_view[m_position]];
+    return m_columns[column][row];
+}
+
+int MemoryRecordSet::CurrentRow() const
+{
+    return !m_active || m_view.empty() ? -1 : m_view[m_position];
 }
 
 void MemoryRecordSet::RebuildFields()

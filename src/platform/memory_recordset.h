@@ -85,6 +85,8 @@ protected:
 private:
     class Field;
 
+    // The held row under the cursor; -1 when there is none.
+    int CurrentRow() const;
     void RebuildFields();
     void RebuildView();
     void CheckActive() const;
@@ -101,6 +103,7 @@ private:
     static constexpr qsizetype MaxRememberedNames = 256;
     QHash<QString, int> m_fieldLookup; // name as asked -> field index, -1 for none
     ColumnStore m_columns;
+    quint64 m_rowsVersion = 0; // changes whenever held values may have changed
 
     QString m_filterText;
     AdoFilter m_filter;

@@ -3,9 +3,9 @@
 #include <QDate>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -102,6 +102,32 @@ TEST(MemoryRecordSetTest, FieldLookupFollowsChangedDefinitions)
     for (int i = 0; i < 1000; ++i)
         EXPECT_EQ(set.FindField(QStringLiteral("missing%1").arg(i)), nullptr);
     EXPECT_EQ(set.FindField("id"), &set.Fields(0));
+}
+
+// A field's text is kept per row; rows replaced under the same position must
+// not show the old text.
+TEST(MemoryRecordSetTest, FieldTextFollowsChangedRows)
+{
+    MemoryRecordSet set;
+    set.SetFieldDefs({{"Price", ftFloat, 8}});
+    set.AppendRow({1.5});
+    set.AppendRow({2.5});
+    set.Open();
+    set.First();
+    RecordField &price = set.FieldByName("Price");
+    EXPECT_EQ(price.AsString(), "1.5");
+    set.Next();
+    EXPECT_EQ(price.AsString(), "2.5");
+    set.ClearRows();
+    EXPECT_EQ(price.AsString(), "");
+    set.AppendRow({7.25});
+    set.AppendRow({8.75});
+    set.First();
+    EXPECT_EQ(price.AsString(), "7.25");
+    set.Next();
+    EXPECT_EQ(price.AsString(), "8.75");
+    set.Close();
+    EXPECT_EQ(price.AsString(), "");
 }
 
 TEST(MemoryRecordSetTest, ValueTexts)

@@ -96,38 +96,38 @@ std::vector<ExportEntry> CollectPageEntries(TROZedazi &report, int32_t pageNumbe
 {
     std::vector<ExportEntry> entries;
     int currentBand = -1;
-    ForEachStoredObject(report, pageNumber,
-                        [&](int32_t kind, TKZPrintable &object, const TRect &rect, bool visible) {
-                            if (kind >= FirstPageObjectKind)
-                                currentBand = -1;
-                            else if (kind < FirstObjectKind)
-                                currentBand = kind;
-                            if (!visible)
-                                return;
-                            const bool text = IsTextKind(kind);
-                            const bool checkBox = IsCheckBoxKind(kind);
-                            if (!text && !checkBox && !withGraphics)
-                                return;
-                            if (!options.SeparatePages && (currentBand == 0 || currentBand == 8))
-                                return;
-                            ExportEntry e;
-                            e.Kind = kind;
-                            e.Left = rect.Left;
-                            e.Top = rect.Top;
-                            e.Right = rect.Right;
-                            e.Bottom = rect.Bottom;
-                            e.X = SnapToCell(rect.Left, options.HorzCellDiff);
-                            e.Y = SnapToCell(rect.Top, options.VertCellDiff);
-                            if (text) {
-                                if (const auto *label = dynamic_cast<const TKZLabel *>(&object))
-                                    e.Text = label->Text();
-                            } else if (checkBox) {
-                                e.IsCheckBox = true;
-                                if (const auto *box = dynamic_cast<const TKZCheckbox *>(&object))
-                                    e.Checked = box->CheckedValue();
-                            }
-                            entries.insert(InsertionPoint(entries, e), std::move(e));
-                        });
+    ForEachStoredText(report, pageNumber,
+                      [&](int32_t kind, TKZPrintable &object, const TRect &rect, bool visible) {
+                          if (kind >= FirstPageObjectKind)
+                              currentBand = -1;
+                          else if (kind < FirstObjectKind)
+                              currentBand = kind;
+                          if (!visible)
+                              return;
+                          const bool text = IsTextKind(kind);
+                          const bool checkBox = IsCheckBoxKind(kind);
+                          if (!text && !checkBox && !withGraphics)
+                              return;
+                          if (!options.SeparatePages && (currentBand == 0 || currentBand == 8))
+                              return;
+                          ExportEntry e;
+                          e.Kind = kind;
+                          e.Left = rect.Left;
+                          e.Top = rect.Top;
+                          e.Right = rect.Right;
+                          e.Bottom = rect.Bottom;
+                          e.X = SnapToCell(rect.Left, options.HorzCellDiff);
+                          e.Y = SnapToCell(rect.Top, options.VertCellDiff);
+                          if (text) {
+                              if (const auto *label = dynamic_cast<const TKZLabel *>(&object))
+                                  e.Text = label->Text();
+                          } else if (checkBox) {
+                              e.IsCheckBox = true;
+                              if (const auto *box = dynamic_cast<const TKZCheckbox *>(&object))
+                                  e.Checked = box->CheckedValue();
+                          }
+                          entries.insert(InsertionPoint(entries, e), std::move(e));
+                      });
     int previousY = 0;
     bool havePrevious = false;
     for (ExportEntry &e : entries) {

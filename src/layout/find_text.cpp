@@ -34,19 +34,19 @@ std::vector<TRect> FindTextMatches(TROZedazi &report, int32_t pageNumber, const 
                                    const QString &SearchText, bool MatchCase, bool WholeWord)
 {
     std::vector<TRect> candidates;
-    ForEachStoredObject(report, pageNumber,
-                        [&](int32_t kind, TKZPrintable &object, const TRect &rect, bool visible) {
-                            if (kind != TextKind && kind != PageTextKind)
-                                return;
-                            const auto *label = dynamic_cast<const TKZLabel *>(&object);
-                            if (!label || !visible || !After(rect, StartRect) ||
-                                !TextMatches(label->Text(), SearchText, MatchCase, WholeWord))
-                                return;
-                            auto at = candidates.begin();
-                            while (at != candidates.end() && !ReadsBefore(rect, *at))
-                                ++at;
-                            candidates.insert(at, rect);
-                        });
+    ForEachStoredText(report, pageNumber,
+                      [&](int32_t kind, TKZPrintable &object, const TRect &rect, bool visible) {
+                          if (kind != TextKind && kind != PageTextKind)
+                              return;
+                          const auto *label = dynamic_cast<const TKZLabel *>(&object);
+                          if (!label || !visible || !After(rect, StartRect) ||
+                              !TextMatches(label->Text(), SearchText, MatchCase, WholeWord))
+                              return;
+                          auto at = candidates.begin();
+                          while (at != candidates.end() && !ReadsBefore(rect, *at))
+                              ++at;
+                          candidates.insert(at, rect);
+                      });
     return candidates;
 }
 

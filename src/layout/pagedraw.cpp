@@ -56,8 +56,23 @@ private:
     bool m_modified;
 };
 
+using ObjectVisit = std::function<void(int32_t, TKZPrintable &, const TRect &, bool)>;
+
+void ReadObject(TROZedazi &report, int32_t kind, StoreReader &reader, const DensityScale &scale,
+                TKZObjectState state, Canvas *canvas, const ObjectVisit &visit)
+{
+    std::unique_ptr<TKZPrintable> object = ObjectForKind(report, kind);
+    object->SetObjectState(state);
+    RecordReadScope scope(reader, scale);
+    TRect rect;
+    bool visible = true;
+    object->Draw(canvas, rect, visible);
+    if (visit)
+        visit(kind, *object, rect, visible);
+}
+
 void WalkPage(TROZedazi &report, int32_t pageNumber, TKZObjectState state, Canvas *canvas,
-              const std::function<void(int32_t, TKZPrintable &, const TRect &, bool)> &visit)
+              const ObjectVisit &visit)
 {
     PageStore &store = RequireStore(report);
     QuietReport quiet(report);
@@ -65,15 +80,20 @@ void WalkPage(TROZedazi &report, int32_t pageNumber, TKZObjectState state, Canva
     const DensityScale scale = ScaleForReading(store);
     while (!cursor.AtEnd()) {
         const int32_t kind = cursor.Reader().ReadInt32();
-        std::unique_ptr<TKZPrintable> object = ObjectForKind(report, kind);
-        object->SetObjectState(state);
-        RecordReadScope scope(cursor.Reader(), scale);
-        TRect rect;
-        bool visible = true;
-        object->Draw(canvas, rect, visible);
-        if (visit)
-            visit(kind, *object, rect, visible);
+        ReadObject(report, kind, cursor.Reader(), scale, state, canvas, visit);
     }
+}
+
+// Reads a text record as TKZLabel::Draw does in the reading state, but only
+// its text goes into the label.
+void ReadTextRecord(StoreReader &reader, const DensityScale &scale, TKZLabel &label, TRect &rect,
+                    bool &visible)
+{
+    visible = reader.Variant().HasVisibleByte ? reader.ReadByte() : true;
+    if (!visible)
+        return;
+    rect = ReadCommonPart(reader).Rect.Scaled(scale).ToTRect();
+    label.SetText(ReadTextPart(reader).Text);
 }
 
 int PageWidthOf(const TROZedazi &report)
@@ -106,6 +126,34 @@ void ForEachStoredObject(
     const std::function<void(int32_t, TKZPrintable &, const TRect &, bool)> &visit)
 {
     WalkPage(report, pageNumber, osReading, nullptr, visit);
+}
+
+void ForEachStoredText(
+    TROZedazi &report, int32_t pageNumber,
+    const std::function<void(int32_t, TKZPrintable &, const TRect &, bool)> &visit)
+{
+    PageStore &store = RequireStore(report);
+    QuietReport quiet(report);
+    PageCursor cursor(store, pageNumber);
+    const DensityScale scale = ScaleForReading(store);
+    std::unique_ptr<TKZLabel> label;
+    while (!cursor.AtEnd()) {
+        StoreReader &reader = cursor.Reader();
+        const int32_t kind = reader.ReadInt32();
+        if (LayoutOfKind(kind) != RecordLayout::Text) {
+            ReadObject(report, kind, reader, scale, osReading, nullptr, visit);
+            continue;
+        }
+        if (!label) {
+            UnnamedObjectsScope unnamed;
+            label = std::make_unique<TKZLabel>(&report);
+            label->SetObjectState(osReading);
+        }
+        TRect rect;
+        bool visible = true;
+        ReadTextRecord(reader, scale, *label, rect, visible);
+        visit(kind, *label, rect, visible);
+    }
 }
 
 void TROZedazi::DrawPageEx(Canvas *canvas, Canvas *OuterFormCanvas, bool ToPrinter, int PageNum,

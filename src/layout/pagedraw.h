@@ -28,3 +28,10 @@ std::function<std::optional<PrinterPage>()> &CurrentPrinterPageProvider();
 void ForEachStoredObject(TROZedazi &report, int32_t pageNumber,
                          const std::function<void(int32_t kind, TKZPrintable &object,
                                                   const TRect &rect, bool visible)> &visit);
+// As ForEachStoredObject, for readers that take no more of a text record than
+// its kind, rectangle, visibility and text: one label, whose text alone is
+// set, serves every text record (meaningful only while visible); other
+// records come as ForEachStoredObject hands them.
+void ForEachStoredText(TROZedazi &report, int32_t pageNumber,
+                       const std::function<void(int32_t kind, TKZPrintable &object,
+                                                const TRect &rect, bool visible)> &visit);

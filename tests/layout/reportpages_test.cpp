@@ -166,6 +166,70 @@ TEST_F(ReportPagesTest, HiddenObjectsCostFiveBytes)
     EXPECT_EQ(store.Stream().size() - before, 5);
 }
 
+// The text-only walk must see what the full walk sees of every record:
+// hidden and empty texts between others, and records of every other kind.
+TEST_F(ReportPagesTest, TextWalkSeesWhatTheObjectWalkSees)
+{
+    report.Store = PageStore::Create(StorePath());
+    PageStore &store = RequireStore(report);
+    report.HeaderToStream(store.Stream());
+    store.BeginPage(1);
+    WriteObjectRecord(report, *report.DataBand(), TRect(53, 100, 741, 140));
+    label->SetText(QStringLiteral("One"));
+    WriteObjectRecord(report, *label, TRect(60, 100, 200, 130));
+    label->SetVisible(false);
+    TRect hiddenRect(0, 0, 10, 10);
+    bool hidden = false;
+    label->SetObjectState(osWriting);
+    store.Writer().WriteInt32(RecordKindOf(*label));
+    label->Draw(nullptr, hiddenRect, hidden);
+    label->SetVisible(true);
+    label->SetText(QString());
+    WriteObjectRecord(report, *label, TRect(60, 140, 200, 170));
+    WriteObjectRecord(report, *shape, TRect(300, 200, 400, 260));
+    WriteObjectRecord(report, *box, TRect(60, 300, 100, 320));
+    label->SetText(QStringLiteral("Two"));
+    WriteObjectRecord(report, *label, TRect(61, 180, 201, 210));
+    WriteObjectRecord(report, *image, TRect(500, 300, 520, 320));
+    store.WriteTail();
+    report.SetModified(false);
+
+    struct Seen
+    {
+        int32_t kind;
+        TRect rect;
+        bool visible;
+        QString text;
+        bool checked;
+        bool operator==(const Seen &) const = default;
+    };
+    using Walk =
+        void (*)(TROZedazi &, int32_t,
+                 const std::function<void(int32_t, TKZPrintable &, const TRect &, bool)> &);
+    const auto walk = [&](Walk through) {
+        std::vector<Seen> seen;
+        through(report, 1, [&](int32_t kind, TKZPrintable &o, const TRect &r, bool visible) {
+            Seen s{kind, r, visible, QString(), false};
+            if (const auto *l = dynamic_cast<const TKZLabel *>(&o); l && visible)
+                s.text = l->Text();
+            if (const auto *c = dynamic_cast<const TKZCheckbox *>(&o))
+                s.checked = c->CheckedValue();
+            seen.push_back(s);
+        });
+        return seen;
+    };
+    const std::vector<Seen> full = walk(&ForEachStoredObject);
+    const std::vector<Seen> light = walk(&ForEachStoredText);
+    ASSERT_EQ(full.size(), 8u);
+    EXPECT_EQ(full[1].text, QStringLiteral("One"));
+    EXPECT_FALSE(full[2].visible);
+    EXPECT_EQ(full[6].text, QStringLiteral("Two"));
+    ASSERT_EQ(light.size(), full.size());
+    for (size_t i = 0; i < full.size(); ++i)
+        EXPECT_TRUE(light[i] == full[i]) << i << " " << light[i].text.toStdString();
+    EXPECT_FALSE(report.Modified());
+}
+
 TEST_F(ReportPagesTest, DrawnPageShowsItsObjectsAndClearsToWhite)
 {
     FormatTwoPages();

@@ -344,15 +344,6 @@ private:
     QStringList m_qualifiers;
 };
 
-QString ParamName(QString token)
-{
-    token = token.mid(1);
-    if (token.size() >= 2 && (token.front() == u'\'' || token.front() == u'"') &&
-        token.back() == token.front())
-        token = token.mid(1, token.size() - 2);
-    return token;
-}
-
 bool IsNumericType(TFieldType type)
 {
     switch (type) {
@@ -404,27 +395,12 @@ QString Literal(const RecordSetParam &param)
 
 QString WithParameterValues(const QString &sql, const std::vector<RecordSetParam> &params)
 {
-    TKZSQLParser parser(sql);
-    QString out;
-    int last = 0;
-    for (int token = parser.NextToken(); token != tokenEnd; token = parser.NextToken()) {
-        if (token != tokenParam)
-            continue;
-        const int start = parser.SourcePos();
-        const QString text = parser.TokenString();
-        const QString name = ParamName(text);
-        const RecordSetParam *found = nullptr;
+    return ReplaceSqlParams(sql, [&params](const QString &name) {
         for (const RecordSetParam &p : params)
-            if (p.Name.compare(name, Qt::CaseInsensitive) == 0) {
-                found = &p;
-                break;
-            }
-        if (!found)
-            throw RecordSetError(QStringLiteral("Parameter '%1' not found").arg(name));
-        out += sql.mid(last, start - last) + Literal(*found);
-        last = start + static_cast<int>(text.size());
-    }
-    return out + sql.mid(last);
+            if (p.Name.compare(name, Qt::CaseInsensitive) == 0)
+                return Literal(p);
+        throw RecordSetError(QStringLiteral("Parameter '%1' not found").arg(name));
+    });
 }
 
 DesktopTable ReadTable(const SqlSettings &settings, const QString &tableName)

@@ -124,32 +124,14 @@ QVariant BindValue(const RecordSetParam &param)
     }
 }
 
-QString ParamName(QString token)
-{
-    token = token.mid(1);
-    if (token.size() >= 2 && (token.front() == u'\'' || token.front() == u'"') &&
-        token.back() == token.front())
-        token = token.mid(1, token.size() - 2);
-    return token;
-}
-
 // The command with every parameter replaced by "?", and the parameter names
 // in order of occurrence.
 QString PositionalCommand(const QString &sql, QStringList &names)
 {
-    TKZSQLParser parser(sql);
-    QString out;
-    int last = 0;
-    for (int token = parser.NextToken(); token != tokenEnd; token = parser.NextToken()) {
-        if (token != tokenParam)
-            continue;
-        const int start = parser.SourcePos();
-        const QString text = parser.TokenString();
-        out += sql.mid(last, start - last) + u'?';
-        last = start + text.size();
-        names << ParamName(text);
-    }
-    return out + sql.mid(last);
+    return ReplaceSqlParams(sql, [&names](const QString &name) {
+        names << name;
+        return QStringLiteral("?");
+    });
 }
 
 QVariant StoredValue(const QVariant &value)

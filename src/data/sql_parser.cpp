@@ -433,6 +433,36 @@ QStringList SqlParamNames(const QString &sql, TDBDrv dbDrv)
     return tokens;
 }
 
+namespace {
+
+QString ParamTokenName(QString token)
+{
+    token = token.mid(1);
+    if (token.size() >= 2 && (token.front() == u'\'' || token.front() == u'"') &&
+        token.back() == token.front())
+        token = token.mid(1, token.size() - 2);
+    return token;
+}
+
+} // namespace
+
+QString ReplaceSqlParams(const QString &sql,
+                         const std::function<QString(const QString &name)> &replace)
+{
+    TKZSQLParser parser(sql);
+    QString out;
+    qsizetype last = 0;
+    for (int token = parser.NextToken(); token != tokenEnd; token = parser.NextToken()) {
+        if (token != tokenParam)
+            continue;
+        const qsizetype start = parser.SourcePos();
+        const QString text = parser.TokenString();
+        out += sql.mid(last, start - last) + replace(ParamTokenName(text));
+        last = start + text.size();
+    }
+    return out + sql.mid(last);
+}
+
 QStringList SqlMacroTokens(const QString &sql, TDBDrv dbDrv)
 {
     QStringList tokens;

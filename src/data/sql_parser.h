@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QIODevice;
 
@@ -98,5 +99,10 @@ bool IsSelectStatement(const QString &text);
 
 // The parameter names of a statement (without ":"), each once, in order.
 QStringList SqlParamNames(const QString &sql, TDBDrv dbDrv = ddNoMatter);
+// The statement with every parameter token replaced by what `replace` gives
+// for its name (without ":" and without the quotes of a quoted name), called
+// once per occurrence in order.
+QString ReplaceSqlParams(const QString &sql,
+                         const std::function<QString(const QString &name)> &replace);
 // The macro tokens of a statement ("<<NAME>>"), each once, in order.
 QStringList SqlMacroTokens(const QString &sql, TDBDrv dbDrv = ddNoMatter);

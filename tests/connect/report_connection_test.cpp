@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -117,6 +118,24 @@ protected:
 };
 
 // Every field of every entry that could hold a password.
+// What one connection attempt came to: connected, or the message it raised.
+struct Outcome
+{
+    bool connected = false;
+    QString thrown;
+};
+
+Outcome Attempt(const std::function<bool()> &connect)
+{
+    Outcome outcome;
+    try {
+        outcome.connected = connect();
+    } catch (const ConnectError &e) {
+        outcome.thrown = e.message();
+    }
+    return outcome;
+}
+
 QString ListedTexts(const TkzDBInfoList &list)
 {
     QStringList texts;
@@ -348,17 +367,11 @@ TEST_F(Connecting, AdoNamesAreTriedInTheirFixedOrder)
         request.UserName = c.user;
         request.Password = c.password;
         request.FormatHint = c.hint;
-        bool connected = false;
-        QString thrown;
-        try {
-            connected = ConnectADO(request, caseList, caseHooks);
-        } catch (const ConnectError &e) {
-            thrown = e.message();
-        }
+        const Outcome got = Attempt([&] { return ConnectADO(request, caseList, caseHooks); });
         EXPECT_EQ(engine.tried, c.tried);
         EXPECT_EQ(prompts.asked, c.asked);
-        EXPECT_EQ(connected, c.connected);
-        EXPECT_EQ(thrown, c.thrown);
+        EXPECT_EQ(got.connected, c.connected);
+        EXPECT_EQ(got.thrown, c.thrown);
         ASSERT_EQ(caseList.Count(), c.connected ? 1 : 0);
         if (c.connected) {
             EXPECT_EQ(caseList.Items(0).ConString(), c.listedString);
@@ -438,18 +451,14 @@ TEST_F(Connecting, NativeFilesLoginUntilConnectedOrCancelled)
         request.Name = c.dbName;
         request.UserName = "SYSDBA";
         request.Password = "bad";
-        bool connected = false;
-        bool thrown = false;
-        try {
-            connected = c.interBase ? ConnectInterBase(request, caseList, caseHooks)
-                                    : ConnectADO(request, caseList, caseHooks);
-        } catch (const ConnectError &) {
-            thrown = true;
-        }
+        const Outcome got = Attempt([&] {
+            return c.interBase ? ConnectInterBase(request, caseList, caseHooks)
+                               : ConnectADO(request, caseList, caseHooks);
+        });
         EXPECT_EQ(engine.tried, c.tried);
         EXPECT_EQ(prompts.asked.size(), c.asked);
-        EXPECT_EQ(connected, c.connected);
-        EXPECT_EQ(thrown, c.thrown);
+        EXPECT_EQ(got.connected, c.connected);
+        EXPECT_EQ(!got.thrown.isEmpty(), c.thrown);
         ASSERT_EQ(caseList.Count(), c.connected ? 1 : 0);
         if (!c.connected)
             continue;
@@ -624,17 +633,11 @@ TEST_F(Connecting, AFolderOfNoKnownFormatLeavesTheDataSourceToTheUser)
         ConnectRequest request;
         request.Name = c.dbName;
         request.FormatHint = c.hint;
-        bool connected = false;
-        QString thrown;
-        try {
-            connected = ConnectADO(request, caseList, caseHooks);
-        } catch (const ConnectError &e) {
-            thrown = e.message();
-        }
+        const Outcome got = Attempt([&] { return ConnectADO(request, caseList, caseHooks); });
         EXPECT_EQ(engine.tried, c.tried);
         EXPECT_EQ(prompts.asked, c.asked);
-        EXPECT_EQ(connected, c.connected);
-        EXPECT_EQ(thrown, c.thrown);
+        EXPECT_EQ(got.connected, c.connected);
+        EXPECT_EQ(got.thrown, c.thrown);
         ASSERT_EQ(caseList.Count(), c.connected ? 1 : 0);
         if (c.connected) {
             EXPECT_EQ(caseList.Items(0).Drv, c.listedDriver);
@@ -835,15 +838,11 @@ TEST_F(Connecting, DataLinkFilesGiveTheirConnectionString)
         TkzDBInfoList caseList;
         ConnectRequest request;
         request.Name = c.dbName;
-        QString thrown;
-        try {
-            EXPECT_TRUE(ConnectADO(request, caseList, hooks));
-        } catch (const ConnectError &e) {
-            thrown = e.message();
-        }
-        EXPECT_EQ(thrown, c.thrown);
+        const Outcome got = Attempt([&] { return ConnectADO(request, caseList, hooks); });
+        EXPECT_EQ(got.thrown, c.thrown);
         if (!c.thrown.isEmpty())
             continue;
+        EXPECT_TRUE(got.connected);
         EXPECT_EQ(engine.tried, QStringList{held});
         ASSERT_EQ(caseList.Count(), 1);
         EXPECT_EQ(caseList.Items(0).ConString(), "Provider=P;User ID=ann;Data Source=h");

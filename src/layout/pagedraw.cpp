@@ -92,8 +92,8 @@ void ReadTextRecord(StoreReader &reader, const DensityScale &scale, TKZLabel &la
     visible = reader.Variant().HasVisibleByte ? reader.ReadByte() : true;
     if (!visible)
         return;
-    rect = ReadCommonPart(reader).Rect.Scaled(scale).ToTRect();
-    label.SetText(ReadTextPart(reader).Text);
+    rect = ReadCommonPartRect(reader).Scaled(scale).ToTRect();
+    label.SetText(ReadTextPartText(reader));
 }
 
 int PageWidthOf(const TROZedazi &report)

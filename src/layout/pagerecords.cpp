@@ -161,6 +161,31 @@ CommonPart ReadCommonPart(StoreReader &r)
     return part;
 }
 
+RecordRect ReadCommonPartRect(StoreReader &r)
+{
+    const bool legacy = !r.Variant().ColorValues;
+    const RecordRect rect = ReadRect(r);
+    r.Skip(legacy ? 6 * 4 : 4 * 4); // brush, frame, pen, pen style, pen width, link type
+    r.SkipString();                 // hyperlink
+    if (!legacy)
+        r.Skip(2 * 4); // background and line colours
+    return rect;
+}
+
+QString ReadTextPartText(StoreReader &r)
+{
+    const bool legacy = !r.Variant().ColorValues;
+    QString text = r.ReadString();
+    if (text.isEmpty())
+        return text;
+    r.Skip(legacy ? 4 * 4 : 3 * 4); // colour index, font size, style and charset
+    r.SkipString();                 // font name
+    r.Skip(4 * 4 + 1);              // angle, indent, alignments, word wrap
+    if (!legacy)
+        r.Skip(4); // foreground colour
+    return text;
+}
+
 void WriteTextPart(StoreWriter &w, const TextPart &part)
 {
     w.WriteString(part.Text);

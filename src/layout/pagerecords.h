@@ -160,6 +160,9 @@ void WriteObjectRecord(StoreWriter &w, const ObjectRecord &record);
 // Readers of any store variant (the reader's). Coordinates come back as stored.
 CommonPart ReadCommonPart(StoreReader &r);
 TextPart ReadTextPart(StoreReader &r);
+// Read past the same bytes, keeping only the rectangle or the text.
+RecordRect ReadCommonPartRect(StoreReader &r);
+QString ReadTextPartText(StoreReader &r);
 ShapePart ReadShapePart(StoreReader &r);
 CheckBoxPart ReadCheckBoxPart(StoreReader &r);
 PicturePart ReadPicturePart(StoreReader &r);

@@ -244,6 +244,12 @@ QString StoreReader::ReadString()
     return text;
 }
 
+void StoreReader::SkipString()
+{
+    const int32_t count = ReadInt32();
+    Skip(m_variant.WideStrings ? int64_t(count) * 2 : int64_t(count));
+}
+
 QByteArray StoreReader::ReadBytes(int64_t count)
 {
     Need(count);

@@ -105,6 +105,8 @@ public:
     bool ReadByte();
     float ReadFloat();
     QString ReadString();
+    // Passes over a string as ReadString reads it, with the same checks.
+    void SkipString();
     QByteArray ReadBytes(int64_t count);
     void Skip(int64_t count);
 

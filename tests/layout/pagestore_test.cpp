@@ -315,6 +315,49 @@ TEST(RecordVariants, OlderStoresCarryColourIndicesAndNarrowStrings)
     EXPECT_EQ(rec.Text.ForegroundColor, 0xFF0000u);
     EXPECT_EQ(rec.Text.FontName, QStringLiteral("Arial"));
     EXPECT_EQ(r.Pos(), bytes.size());
+
+    r.Seek(4);
+    EXPECT_EQ(ReadCommonPartRect(r), (RecordRect{1, 2, 3, 4}));
+    EXPECT_EQ(ReadTextPartText(r), QStringLiteral("ok"));
+    EXPECT_EQ(r.Pos(), bytes.size());
+}
+
+// Readers that keep only the rectangle or the text pass over exactly the
+// bytes the full readers take, with or without the optional strings.
+TEST(RecordVariants, PartialReadersPassOverWholeParts)
+{
+    struct Case
+    {
+        QString hyperLink;
+        QString text;
+        QString fontName;
+    };
+    const Case cases[] = {
+        {"", "Total", "Arial"},
+        {"https://example.org/x", "été", ""},
+        {"", "", "Unused"},
+    };
+    for (const Case &c : cases) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadWrite);
+        StoreWriter w(buffer);
+        CommonPart common;
+        common.Rect = RecordRect{5, 6, 7, 8};
+        common.HyperLink = c.hyperLink;
+        WriteCommonPart(w, common);
+        TextPart text;
+        text.Text = c.text;
+        text.FontName = c.fontName;
+        WriteTextPart(w, text);
+        w.WriteInt32(77);
+
+        StoreReader r(buffer, StoreVariant::Current());
+        r.Seek(0);
+        EXPECT_EQ(ReadCommonPartRect(r), common.Rect);
+        EXPECT_EQ(ReadTextPartText(r), c.text);
+        EXPECT_EQ(r.ReadInt32(), 77) << c.text.toStdString();
+    }
 }
 
 // Hostile stores: every fault is "Invalid file structure" and nothing is

@@ -67,27 +67,27 @@ TFieldType SchemaType(const QString &word)
 std::optional<TextColumnSpec> ParseColumnSpec(const QString &value)
 {
     QString rest = value.trimmed();
-    TextColumnSpec spec;
+    TextColumnSpec column;
     if (rest.startsWith(u'"')) {
         const qsizetype close = rest.indexOf(u'"', 1);
         if (close < 0)
             return std::nullopt;
-        spec.Name = rest.mid(1, close - 1);
+        column.Name = rest.mid(1, close - 1);
         rest = rest.mid(close + 1);
     } else {
-        spec.Name = rest.section(u' ', 0, 0, QString::SectionSkipEmpty);
+        column.Name = rest.section(u' ', 0, 0, QString::SectionSkipEmpty);
         rest = rest.section(u' ', 1, -1, QString::SectionSkipEmpty);
     }
     const QStringList words = rest.split(u' ', Qt::SkipEmptyParts);
-    if (spec.Name.isEmpty())
+    if (column.Name.isEmpty())
         return std::nullopt;
-    spec.Type = words.isEmpty() ? ftString : SchemaType(words[0]);
-    if (spec.Type == ftUnknown)
-        spec.Type = ftString;
+    column.Type = words.isEmpty() ? ftString : SchemaType(words[0]);
+    if (column.Type == ftUnknown)
+        column.Type = ftString;
     for (qsizetype i = 1; i + 1 < words.size(); ++i)
         if (words[i].compare(QLatin1String("Width"), Qt::CaseInsensitive) == 0)
-            spec.Width = std::clamp(words[i + 1].toInt(), 0, 65535);
-    return spec;
+            column.Width = std::clamp(words[i + 1].toInt(), 0, 65535);
+    return column;
 }
 
 // The OEM code page that goes with an ANSI one.
@@ -245,9 +245,9 @@ std::vector<Record> SplitRecords(const QString &text, const TextFormat &format)
                 continue;
             Record record;
             qsizetype at = 0;
-            for (const TextColumnSpec &spec : format.Columns) {
-                const QString value = line.mid(at, spec.Width).trimmed();
-                at += spec.Width;
+            for (const TextColumnSpec &column : format.Columns) {
+                const QString value = line.mid(at, column.Width).trimmed();
+                at += column.Width;
                 record.push_back(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
             }
             records.push_back(std::move(record));
@@ -612,8 +612,8 @@ void JetTextReader::ApplySchema(const QString &schemaText, const QString &fileNa
             const int number = key.mid(3).toInt(&ok);
             if (!ok || number < 1 || number > MaxColumns)
                 continue;
-            if (auto spec = ParseColumnSpec(value))
-                columns.emplace_back(number, *spec);
+            if (auto column = ParseColumnSpec(value))
+                columns.emplace_back(number, *column);
         }
     }
     if (columns.empty())
@@ -621,12 +621,12 @@ void JetTextReader::ApplySchema(const QString &schemaText, const QString &fileNa
     std::sort(columns.begin(), columns.end(),
               [](const auto &a, const auto &b) { return a.first < b.first; });
     format.Columns.clear();
-    for (auto &[number, spec] : columns) {
+    for (auto &[number, column] : columns) {
         // A gap in the numbering leaves an untyped column.
         while (static_cast<int>(format.Columns.size()) < number - 1)
             format.Columns.push_back({QString(), ftUnknown, 0});
         if (static_cast<int>(format.Columns.size()) == number - 1)
-            format.Columns.push_back(spec);
+            format.Columns.push_back(column);
     }
 }
 
@@ -695,16 +695,16 @@ DesktopTable JetTextReader::Parse(const QByteArray &bytes, const TextFormat &for
         format.MaxScanRows > 0 ? static_cast<size_t>(format.MaxScanRows) : records.size();
     DesktopTable table;
     for (size_t c = 0; c < columns; ++c) {
-        const TextColumnSpec *spec =
+        const TextColumnSpec *column =
             c < format.Columns.size() && format.Columns[c].Type != ftUnknown ? &format.Columns[c]
                                                                              : nullptr;
-        QString name = spec ? spec->Name : QString();
+        QString name = column ? column->Name : QString();
         if (name.isEmpty() && c < header.size() && header[c])
             name = *header[c];
         if (name.isEmpty())
             name = QStringLiteral("F%1").arg(c + 1);
-        const TFieldType type = spec ? spec->Type : converter.Guess(records, c, first, scan);
-        const int size = type == ftString ? (spec && spec->Width > 0 ? spec->Width : 255) : 0;
+        const TFieldType type = column ? column->Type : converter.Guess(records, c, first, scan);
+        const int size = type == ftString ? (column && column->Width > 0 ? column->Width : 255) : 0;
         table.Fields.push_back({name, type, size});
     }
     table.Rows.reserve(records.size() - first);

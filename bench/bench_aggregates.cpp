@@ -6,7 +6,6 @@
 #include "model/trozedazi.h"
 #include "platform/memory_recordset.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -63,12 +62,3 @@ void BM_FormatDateTimeMask(benchmark::State &state)
 BENCHMARK(BM_FormatDateTimeMask);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

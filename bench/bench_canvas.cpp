@@ -2,7 +2,6 @@
 // stretching label measures its text with a calculate-rectangle DrawText.
 #include "platform/canvas.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
@@ -47,14 +46,3 @@ void BM_DrawTextSingleLine(benchmark::State &state)
 }
 BENCHMARK(BM_DrawTextSingleLine);
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -117,5 +117,3 @@ void BM_FilterThenSortAndWalk(benchmark::State &state)
 BENCHMARK(BM_FilterThenSortAndWalk)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

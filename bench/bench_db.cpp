@@ -1,12 +1,12 @@
 // Reading a million rows from SQLite into a report, formatting them and
 // exporting the pages as text. Reports rows per second and the peak resident
-// memory of the process (VmHWM) after the run.
+// memory of the process after the run.
+#include "bench_support.h"
 #include "connect/report_connection.h"
 #include "export/export_document.h"
 #include "model/trozedazi.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -69,16 +69,6 @@ void LoadReport(TROZedazi &report)
     report.SetDBName(Database());
 }
 
-long PeakResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
 void BM_ReadRows(benchmark::State &state)
 {
     TROZedazi report;
@@ -92,7 +82,7 @@ void BM_ReadRows(benchmark::State &state)
         report.Dataset.reset();
     }
     state.SetItemsProcessed(state.iterations() * RowCount);
-    state.counters["peak_rss_MiB"] = double(PeakResidentKiB()) / 1024.0;
+    state.counters["peak_rss_MiB"] = PeakResidentMiB();
 }
 BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -112,19 +102,9 @@ void BM_ReadFormatAndExportText(benchmark::State &state)
         report.Unload();
     }
     state.SetItemsProcessed(state.iterations() * RowCount);
-    state.counters["peak_rss_MiB"] = double(PeakResidentKiB()) / 1024.0;
+    state.counters["peak_rss_MiB"] = PeakResidentMiB();
     state.counters["export_MiB"] = double(QFile(out).size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ReadFormatAndExportText)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    ConnectionList().ReleaseConnections();
-    return 0;
-}

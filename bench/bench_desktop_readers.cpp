@@ -3,7 +3,6 @@
 #include "connect/dbase_reader.h"
 #include "connect/jet_text_reader.h"
 
-#include <QCoreApplication>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 
@@ -104,12 +103,3 @@ void BM_DbaseTable(benchmark::State &state)
 BENCHMARK(BM_DbaseTable)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

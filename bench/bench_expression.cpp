@@ -7,9 +7,7 @@
 #include "model/trozedazi.h"
 
 #include <QMap>
-
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 
 using namespace expr;
@@ -89,8 +87,7 @@ void BM_EvaluatorUncached(benchmark::State &state)
 {
     int n = 0;
     for (auto _ : state) {
-        const QString expression =
-            QStringLiteral("FIELDVAL(Price) * %1 + FIELDVAL(Qty)").arg(++n);
+        const QString expression = QStringLiteral("FIELDVAL(Price) * %1 + FIELDVAL(Qty)").arg(++n);
         EvaluationContext context;
         ExpressionEvaluator evaluator(context, {&Variable, &Call});
         benchmark::DoNotOptimize(evaluator.ExpressionValue(expression));
@@ -99,5 +96,3 @@ void BM_EvaluatorUncached(benchmark::State &state)
 BENCHMARK(BM_EvaluatorUncached);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // second, the time until page 1 is complete, and the peak memory of the
 // process next to what the record set alone holds. Run one size per process
 // (--benchmark_filter=/100000 or /1000000) so that the peak belongs to it.
+#include "bench_support.h"
 #include "export/export_document.h"
 #include "model/printables.h"
 #include "model/screen.h"
@@ -10,19 +11,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 namespace {
-
-double PeakRssMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 // Regions change every 500 records, so the report has one group per 500.
 std::shared_ptr<MemoryRecordSet> Records(int count)
@@ -85,7 +77,7 @@ void BM_FormatAndExportText(benchmark::State &state)
     const int count = static_cast<int>(state.range(0));
     ScreenMetrics::OverrideScreenDpi(96, 96);
     auto data = Records(count);
-    const double dataMiB = PeakRssMiB();
+    const double dataMiB = PeakResidentMiB();
     QTemporaryDir folder;
     const QString out = folder.filePath("report.txt");
     double firstPageMs = 0;
@@ -117,7 +109,7 @@ void BM_FormatAndExportText(benchmark::State &state)
     state.counters["pages"] = pages;
     state.counters["page1_ms"] = firstPageMs;
     state.counters["data_MiB"] = dataMiB;
-    state.counters["peak_MiB"] = PeakRssMiB();
+    state.counters["peak_MiB"] = PeakResidentMiB();
     state.counters["text_MiB"] = QFile(out).size() / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_FormatAndExportText)
@@ -128,12 +120,3 @@ BENCHMARK(BM_FormatAndExportText)
     ->Iterations(1);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

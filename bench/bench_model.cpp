@@ -4,7 +4,6 @@
 #include "model/printables.h"
 #include "model/trozedazi.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -35,13 +34,3 @@ void BM_AssignReport(benchmark::State &state)
 }
 BENCHMARK(BM_AssignReport)->Arg(256)->Arg(2048);
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

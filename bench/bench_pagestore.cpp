@@ -8,7 +8,6 @@
 #include "model/trozedazi.h"
 #include "platform/canvas.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -102,12 +101,3 @@ void BM_DrawPage(benchmark::State &state)
 }
 BENCHMARK(BM_DrawPage);
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -4,7 +4,6 @@
 #include "model/printables.h"
 #include "model/trozedazi.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -66,15 +65,3 @@ void BM_GetAsText(benchmark::State &state)
 BENCHMARK(BM_GetAsText)->Arg(200)->Arg(2000);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The highest resident memory of this process so far, in MiB.
+double PeakResidentMiB();

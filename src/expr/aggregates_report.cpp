@@ -1,6 +1,7 @@
 // The aggregates' link to the report: the five per-level collections, filling
 // from the current record, and finding the calls before formatting starts.
 #include "expr/aggregates.h"
+#include "expr/evaluator.h"
 #include "expr/functions_format.h"
 #include "model/printables.h"
 #include "model/trozedazi.h"
@@ -29,17 +30,6 @@ int CalcTypeOf(const TKZComponent *component)
     return expression ? expression->CalcType() : ctReport;
 }
 
-// The prefix the expression language puts before its failures.
-QString OwnerPrefix(const TROZedazi &report, const TKZComponent *component)
-{
-    if (!component)
-        return {};
-    QString name = component->Name();
-    if (component == &report && name.isEmpty())
-        name = QStringLiteral("Report.Grouping Expression");
-    return name + QStringLiteral(":\r\n");
-}
-
 // Whether a condition lets the record in: empty and "false" do not, "true"
 // and numbers above zero do; anything else is the template's fault.
 bool ConditionHolds(TROZedazi &report, const QString &value, const TKZComponent *component)
@@ -53,7 +43,7 @@ bool ConditionHolds(TROZedazi &report, const QString &value, const TKZComponent 
     if (!number)
         number = KzFormat::LocaleTextToFloat(t);
     if (!number)
-        report.RaiseDataError(OwnerPrefix(report, component) +
+        report.RaiseDataError(expr::FailurePrefix(report, component) +
                               QStringLiteral("'%1' is not a valid floating point value").arg(t));
     return *number > 0;
 }

@@ -15,7 +15,13 @@
 #include <optional>
 #include <vector>
 
+class TKZComponent;
+
 namespace expr {
+
+// What the expression language puts before a failure: the name of the object
+// whose text failed, so the user can find it in the template.
+QString FailurePrefix(const TROZedazi &report, const TKZComponent *component);
 
 struct Entry
 {

@@ -5,10 +5,7 @@
 #include "model/printables.h"
 #include "model/trozedazi.h"
 
-namespace {
-
-// Failures of the expression language name the object whose text failed.
-QString FailurePrefix(const TROZedazi &report, const TKZComponent *component)
+QString expr::FailurePrefix(const TROZedazi &report, const TKZComponent *component)
 {
     if (!component)
         return {};
@@ -17,6 +14,8 @@ QString FailurePrefix(const TROZedazi &report, const TKZComponent *component)
         name = QStringLiteral("Report.Grouping Expression");
     return name + QStringLiteral(":\r\n");
 }
+
+namespace {
 
 QString UserDecimalSeparator()
 {
@@ -38,7 +37,7 @@ QString TROZedazi::ExpressionValue(int CalcType, const QString &sExpression,
     try {
         return evaluator.ExpressionValue(sExpression);
     } catch (const expr::ExpressionFailure &failure) {
-        RaiseDataError(FailurePrefix(*this, Component) + failure.message());
+        RaiseDataError(expr::FailurePrefix(*this, Component) + failure.message());
     }
 }
 
@@ -49,7 +48,7 @@ double TROZedazi::ParseCondition(const QString &Condition, TKZComponent *Compone
         ExpressionValue(expression ? expression->CalcType() : 0, Condition, Component);
     const auto number = expr::ExpressionEvaluator::ConditionNumber(value, UserDecimalSeparator());
     if (!number)
-        RaiseDataError(FailurePrefix(*this, Component) +
+        RaiseDataError(expr::FailurePrefix(*this, Component) +
                        QStringLiteral("'%1' is not a valid floating point value").arg(value));
     return *number;
 }

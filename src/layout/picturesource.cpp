@@ -2,6 +2,7 @@
 
 #include "model/printables.h"
 #include "model/trozedazi.h"
+#include "platform/metafile_render.h"
 #include "platform/recordset.h"
 
 #include <QBuffer>
@@ -147,9 +148,7 @@ std::optional<TKZImageType> DetectPictureType(const QByteArray &b)
 {
     const auto *u = reinterpret_cast<const unsigned char *>(b.constData());
     const qsizetype n = b.size();
-    if (n >= 100 && b.mid(40, 4) == " EMF")
-        return itMetafile;
-    if (n > 21 && qFromLittleEndian<uint32_t>(u) == 0x9AC6CDD7)
+    if (IsEnhancedMetafile(b) || IsWindowsMetafile(b))
         return itMetafile;
     if (n >= 3 && b.left(3).compare("GIF", Qt::CaseInsensitive) == 0)
         return itGIF;
@@ -172,6 +171,8 @@ QImage DecodePicture(const QByteArray &bytes, TKZImageType type)
             return {};
         type = *detected;
     }
+    if (type == itMetafile)
+        return RenderMetafile(bytes);
     const QByteArray format = FormatName(type);
     if (format.isEmpty())
         return {};

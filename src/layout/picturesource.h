@@ -14,7 +14,7 @@ class TKZImage;
 std::optional<TKZImageType> DetectPictureType(const QByteArray &bytes);
 
 // Decodes picture bytes of the given type (auto-detect finds it first).
-// Metafiles are not drawn on this platform; they give an empty picture.
+// Metafiles (WMF, EMF) come drawn at their own size.
 QImage DecodePicture(const QByteArray &bytes, TKZImageType type);
 
 // The picture an image object shows now: its embedded picture, the field of

@@ -3,6 +3,7 @@
 #include "model/component.h"
 #include "model/properties.h"
 #include "platform/errors.h"
+#include "platform/metafile_render.h"
 
 #include <QBuffer>
 #include <cstring>
@@ -209,11 +210,12 @@ const PropertyInfo *LookUp(const QString &className, const QString &propertyName
     return nullptr;
 }
 
+// Raster formats through Qt; WMF and EMF drawn at their own size.
 QImage LoadImage(const QByteArray &bytes)
 {
     QImage image;
-    if (!bytes.isEmpty())
-        image.loadFromData(bytes);
+    if (!bytes.isEmpty() && !image.loadFromData(bytes))
+        image = RenderMetafile(bytes);
     return image;
 }
 

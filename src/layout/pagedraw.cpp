@@ -96,6 +96,15 @@ void ReadTextRecord(StoreReader &reader, const DensityScale &scale, TKZLabel &la
     label.SetText(ReadTextPartText(reader));
 }
 
+void PaintPage(TROZedazi &report, Canvas &canvas, Canvas *previewFormCanvas, bool toPrinter,
+               int current, int width, int height)
+{
+    const int level = canvas.SaveDC();
+    report.DrawPageEx(&canvas, previewFormCanvas, toPrinter, current, width, height);
+    canvas.RestoreDC(level);
+}
+} // namespace
+
 int PageWidthOf(const TROZedazi &report)
 {
     return report.PageW > 0 ? report.PageW : report.WidthPix();
@@ -105,15 +114,6 @@ int PageHeightOf(const TROZedazi &report)
 {
     return report.PageH > 0 ? report.PageH : report.HeightPix();
 }
-
-void PaintPage(TROZedazi &report, Canvas &canvas, Canvas *previewFormCanvas, bool toPrinter,
-               int current, int width, int height)
-{
-    const int level = canvas.SaveDC();
-    report.DrawPageEx(&canvas, previewFormCanvas, toPrinter, current, width, height);
-    canvas.RestoreDC(level);
-}
-} // namespace
 
 std::function<std::optional<PrinterPage>()> &CurrentPrinterPageProvider()
 {

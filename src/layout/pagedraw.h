@@ -10,6 +10,10 @@ class Canvas;
 class TROZedazi;
 class TKZPrintable;
 
+// The whole page (margins included) in current screen pixels.
+int PageWidthOf(const TROZedazi &report);
+int PageHeightOf(const TROZedazi &report);
+
 // The printer page DrawPage prints on; the printing code supplies it.
 struct PrinterPage
 {

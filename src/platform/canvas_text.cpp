@@ -1,5 +1,6 @@
 #include "platform/canvas.h"
 #include "platform/canvas_private.h"
+#include "platform/font_notices.h"
 #include "platform/rounding.h"
 
 #include <QStringList>
@@ -116,6 +117,7 @@ const Canvas::FontCache &Canvas::DeviceFont() const
     if (m_fontCache && m_fontCache->deviceHeight == deviceHeight && m_fontCache->font == font)
         return *m_fontCache;
     QFont qfont = font.ToQFont(deviceHeight);
+    NoteResolvedFont(font.Name(), qfont);
     QFontMetrics metrics = m_device ? QFontMetrics(qfont, m_device) : QFontMetrics(qfont);
     m_fontCache = std::make_unique<FontCache>(FontCache{font, deviceHeight, qfont, metrics});
     return *m_fontCache;

@@ -14,6 +14,7 @@ constexpr int Html = 1;
 constexpr int Spreadsheet = 2;
 constexpr int Static = 10;
 constexpr int FirstPicture = 20;
+constexpr int Pdf = 30;
 } // namespace ExportType
 
 // One object of a page as the document writers see it, in the order of the

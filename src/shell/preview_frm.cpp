@@ -1021,9 +1021,10 @@ void TPreviewFrm::NTextClick(int Tag)
 }
 
 void TPreviewFrm::ExportReport(const QString &FileName, int ExpType, bool, bool ExportSeparatePages,
-                               bool, bool ExportEmail, int, int, int ExportHorzCellDiff,
-                               int ExportVertCellDiff, QChar ExportTextSeparator,
-                               const QString &ExportLineSeparator, const QString &ExportEncoding)
+                               bool ExportGrayScale, bool ExportEmail, int ExportPageStart,
+                               int ExportPageEnd, int ExportHorzCellDiff, int ExportVertCellDiff,
+                               QChar ExportTextSeparator, const QString &ExportLineSeparator,
+                               const QString &ExportEncoding)
 {
     const QString previous = StatusBar->PanelText(0);
     StatusBar->SetPanelText(0, UIString(912));
@@ -1033,7 +1034,7 @@ void TPreviewFrm::ExportReport(const QString &FileName, int ExpType, bool, bool 
     try {
         ExportReportFile(*m_report, FileName, ExpType, ExportSeparatePages, ExportHorzCellDiff,
                          ExportVertCellDiff, ExportTextSeparator, ExportLineSeparator,
-                         ExportEncoding);
+                         ExportEncoding, ExportGrayScale, ExportPageStart, ExportPageEnd);
     } catch (const FscError &error) {
         failed = true;
         QApplication::restoreOverrideCursor();

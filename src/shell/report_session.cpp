@@ -1,6 +1,8 @@
 #include "shell/report_session.h"
 
 #include "export/export_document.h"
+#include "export/pdf_export.h"
+#include "export/picture_export.h"
 #include "layout/staticheader.h"
 #include "model/enums.h"
 #include "model/trozedazi.h"
@@ -211,14 +213,19 @@ QString ReportSession::ElapsedTimeText(int64_t milliseconds)
 void ExportReportFile(TROZedazi &report, const QString &FileName, int ExpType,
                       bool ExportSeparatePages, int ExportHorzCellDiff, int ExportVertCellDiff,
                       QChar ExportTextSeparator, const QString &ExportLineSeparator,
-                      const QString &ExportEncoding)
+                      const QString &ExportEncoding, bool ExportGrayScale, int ExportPageStart,
+                      int ExportPageEnd)
 {
     try {
-        if (ExpType >= ExportType::FirstPicture)
-            throw FscError(QStringLiteral("Picture export is not available yet."));
-        ExportDocument(report, FileName, ExpType, QStringLiteral("PNG"), ExportEncoding,
-                       ExportLineSeparator, ExportTextSeparator, ExportVertCellDiff,
-                       ExportHorzCellDiff, ExportSeparatePages);
+        if (ExpType == ExportType::Pdf)
+            ExportPdf(report, FileName, ExportPageStart, ExportPageEnd);
+        else if (ExpType >= ExportType::FirstPicture)
+            ExportPictures(report, FileName, ExpType - ExportType::FirstPicture,
+                           ExportSeparatePages, ExportGrayScale, ExportPageStart, ExportPageEnd);
+        else
+            ExportDocument(report, FileName, ExpType, QStringLiteral("PNG"), ExportEncoding,
+                           ExportLineSeparator, ExportTextSeparator, ExportVertCellDiff,
+                           ExportHorzCellDiff, ExportSeparatePages);
     } catch (const FscError &error) {
         throw FscError(ExportFailureText(error.message()));
     }
@@ -254,13 +261,12 @@ void HeadlessSessionActions::PrintReport(const QString &, int, bool, bool)
     throw FscError(QStringLiteral("Printing is not available yet."));
 }
 
-void HeadlessSessionActions::ExportReport(const QString &FileName, int ExpType, bool,
-                                          bool ExportSeparatePages, bool, bool, int, int,
-                                          int ExportHorzCellDiff, int ExportVertCellDiff,
-                                          QChar ExportTextSeparator,
-                                          const QString &ExportLineSeparator,
-                                          const QString &ExportEncoding)
+void HeadlessSessionActions::ExportReport(
+    const QString &FileName, int ExpType, bool, bool ExportSeparatePages, bool ExportGrayScale,
+    bool, int ExportPageStart, int ExportPageEnd, int ExportHorzCellDiff, int ExportVertCellDiff,
+    QChar ExportTextSeparator, const QString &ExportLineSeparator, const QString &ExportEncoding)
 {
     ExportReportFile(*m_report, FileName, ExpType, ExportSeparatePages, ExportHorzCellDiff,
-                     ExportVertCellDiff, ExportTextSeparator, ExportLineSeparator, ExportEncoding);
+                     ExportVertCellDiff, ExportTextSeparator, ExportLineSeparator, ExportEncoding,
+                     ExportGrayScale, ExportPageStart, ExportPageEnd);
 }

@@ -118,4 +118,5 @@ private:
 void ExportReportFile(TROZedazi &report, const QString &FileName, int ExpType,
                       bool ExportSeparatePages, int ExportHorzCellDiff, int ExportVertCellDiff,
                       QChar ExportTextSeparator, const QString &ExportLineSeparator,
-                      const QString &ExportEncoding);
+                      const QString &ExportEncoding, bool ExportGrayScale, int ExportPageStart,
+                      int ExportPageEnd);

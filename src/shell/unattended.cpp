@@ -17,13 +17,18 @@ struct ExportKindNames
 };
 
 // Text is what anything else becomes, so it has no extension of its own.
-constexpr std::array<ExportKindNames, 7> ExportKinds{{
+// A ".png" or ".gif" name gives that picture: a file whose content does not
+// match its name would mislead everyone who opens it.
+constexpr std::array<ExportKindNames, 10> ExportKinds{{
     {"HTM", "HTML", ".htm", ".html", ExpType::Html},
     {"XLS", "EXCEL", ".xls", ".xlsx", ExpType::Spreadsheet},
     {"STT", "STATIC", ".stt", ".stt", ExpType::Static},
     {"BMP", "BITMAP", ".bmp", ".dib", ExpType::Bmp},
     {"JPG", "JPEG", ".jpg", ".jpeg", ExpType::Jpeg},
     {"EMF", "METAFILE", ".emf", ".wmf", ExpType::Emf},
+    {"GIF", "GIF", ".gif", ".gif", ExpType::Gif},
+    {"PNG", "PNG", ".png", ".png", ExpType::Png},
+    {"PDF", "PDF", ".pdf", ".pdf", ExpType::Pdf},
     {"TXT", "TEXT", nullptr, nullptr, ExpType::Text},
 }};
 

@@ -14,6 +14,9 @@ constexpr int Static = 10;
 constexpr int Bmp = 20;
 constexpr int Jpeg = 22;
 constexpr int Emf = 23;
+constexpr int Gif = 24;
+constexpr int Png = 25;
+constexpr int Pdf = 30;
 } // namespace ExpType
 
 // The export kind of /exportformat=, compared with case; when that names no

@@ -46,10 +46,14 @@ TEST(ExportKindTest, FormatNameFirstThenExtension)
         {"", "out.JPEG", ExpType::Jpeg},
         {"", "out.emf", ExpType::Emf},
         {"", "out.wmf", ExpType::Emf},
-        // Pictures the window offers but the command line does not.
-        {"", "out.png", ExpType::Text},
-        {"", "out.gif", ExpType::Text},
-        {"PNG", "out.png", ExpType::Text},
+        // PNG and GIF names give those pictures, not text under a picture's name.
+        {"", "out.png", ExpType::Png},
+        {"", "OUT.GIF", ExpType::Gif},
+        {"PNG", "out.txt", ExpType::Png},
+        {"GIF", "out", ExpType::Gif},
+        {"png", "out.txt", ExpType::Text},
+        {"PDF", "out", ExpType::Pdf},
+        {"", "out.Pdf", ExpType::Pdf},
         {"", "out", ExpType::Text},
         {"", "/tmp/site.html/out", ExpType::Text},
         {"", "out.html.txt", ExpType::Text},
@@ -133,7 +137,7 @@ TEST_F(UnattendedActionsTest, ExportAloneStillAppliesThePrinterOptions)
     RunUnattendedActions(State, Session);
     EXPECT_EQ(Session.Calls,
               (QStringList{"apply printer options",
-                           "export r.png kind=0 files=0 pages=0 gray=0 email=0 range=5-5 "
+                           "export r.png kind=25 files=0 pages=0 gray=0 email=0 range=5-5 "
                            "cells=12x8 sep=9 eol=CRLF enc="}));
 }
 

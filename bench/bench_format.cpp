@@ -4,10 +4,9 @@
 // (--benchmark_filter=/100000 or /1000000) so that the peak belongs to it.
 #include "bench_support.h"
 #include "export/export_document.h"
-#include "model/printables.h"
 #include "model/screen.h"
 #include "model/trozedazi.h"
-#include "platform/memory_recordset.h"
+#include "sales_report.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,67 +15,11 @@
 
 namespace {
 
-// Regions change every 500 records, so the report has one group per 500.
-std::shared_ptr<MemoryRecordSet> Records(int count)
-{
-    auto data = std::make_shared<MemoryRecordSet>();
-    data->SetFieldDefs({{"Region", ftString, 12},
-                        {"Item", ftString, 20},
-                        {"Qty", ftInteger, 4},
-                        {"Price", ftFloat, 8}});
-    data->ReserveRows(count);
-    for (int i = 0; i < count; ++i)
-        data->AppendRow({QStringLiteral("Region %1").arg(i / 500),
-                         QStringLiteral("Item %1").arg(i % 977), i % 13 + 1, (i % 1000) * 0.25});
-    data->Open();
-    return data;
-}
-
-template <class T> T *Add(TKZBand *band, const QString &text, float leftMM, float widthMM = 28)
-{
-    auto *object = CreatePrintable<T>(band);
-    object->SetText(text);
-    object->SetLeftMM(leftMM);
-    object->SetWidthMM(widthMM);
-    object->SetHeightMM(4);
-    return object;
-}
-
-void BuildReport(TROZedazi &report)
-{
-    report.SetDataSourceType(dstADO);
-    report.SetLeftMarginMM(10);
-    report.SetRightMarginMM(10);
-    report.SetTopMarginMM(10);
-    report.SetBottomMarginMM(10);
-    report.SetGroupExpression("FIELDVAL('Region')");
-    for (int i = 0; i < BandCount; ++i) {
-        report.Bands(i)->SetVisible(false);
-        report.Bands(i)->SetHeightMM(5);
-    }
-    for (TKZBand *band : {report.PageHeaderBand(), report.GroupHeaderBand(), report.DataBand(),
-                          report.GroupTotalsBand(), report.PageFooterBand()})
-        band->SetVisible(true);
-    report.PageHeaderBand()->SetOnFirstPage(true);
-    Add<TKZLabel>(report.PageHeaderBand(), "Sales by region", 0, 80);
-    Add<TKZDBText>(report.GroupHeaderBand(), "Region", 0);
-    Add<TKZDBText>(report.DataBand(), "Region", 0);
-    Add<TKZDBText>(report.DataBand(), "Item", 30);
-    Add<TKZDBText>(report.DataBand(), "Qty", 60);
-    Add<TKZDBText>(report.DataBand(), "Price", 90);
-    Add<TKZExpression>(report.DataBand(), "FIELDVAL('Qty') * FIELDVAL('Price')", 120);
-    Add<TKZExpression>(report.DataBand(), "STR(RECORDNUMBER)", 150);
-    Add<TKZLabel>(report.GroupTotalsBand(), "Total", 0);
-    Add<TKZExpression>(report.GroupTotalsBand(), "SUM(Price)", 90)->SetCalcType(2);
-    Add<TKZExpression>(report.GroupTotalsBand(), "COUNT(Item)", 150)->SetCalcType(2);
-    Add<TKZExpression>(report.PageFooterBand(), "Page <<<PAGENUMBER>>> of <<<PAGECOUNT>>>", 0, 80);
-}
-
 void BM_FormatAndExportText(benchmark::State &state)
 {
     const int count = static_cast<int>(state.range(0));
     ScreenMetrics::OverrideScreenDpi(96, 96);
-    auto data = Records(count);
+    auto data = SalesRecords(count);
     const double dataMiB = PeakResidentMiB();
     QTemporaryDir folder;
     const QString out = folder.filePath("report.txt");
@@ -84,7 +27,7 @@ void BM_FormatAndExportText(benchmark::State &state)
     int pages = 0;
     for (auto _ : state) {
         TROZedazi report;
-        BuildReport(report);
+        BuildSalesReport(report);
         report.Dataset = data;
         QElapsedTimer clock;
         report.OnAfterFormatPage = [&](TROZedazi &, int page, bool &) {

@@ -547,6 +547,7 @@ TEST(PictureSources, ContentSignaturesPickThePictureType)
         std::optional<TKZImageType> type;
     };
     QByteArray emf(100, '\0');
+    emf[0] = 1; // the header record comes first
     emf.replace(40, 4, " EMF");
     const Case cases[] = {
         {QByteArray("GIF89a"), itGIF},

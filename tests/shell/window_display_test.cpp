@@ -103,20 +103,29 @@ TEST(WindowDisplayTest, ScreenshotsAtThreeZooms)
         GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
     const QString folder = QStringLiteral(FSC_BINARY_DIR "/screenshots");
     QDir().mkpath(folder);
-    QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("FSC_SCREENSHOT_DIR", folder);
-    run.setProcessEnvironment(environment);
-    run.start("xvfb-run",
-              {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
-               "--gtest_filter=WindowScreenshotTest.*"});
-    if (!run.waitForFinished(120000)) {
-        run.kill();
-        run.waitForFinished();
-        FAIL() << "the screenshot run did not end";
+    // A display that another run has just given up may not take a client
+    // yet (the client then aborts): a second display is tried.
+    int exitCode = -1;
+    QString output;
+    for (int attempt = 0; attempt < 3 && exitCode != 0; ++attempt) {
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start("xvfb-run",
+                  {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
+                   "--gtest_filter=WindowScreenshotTest.*"});
+        if (!run.waitForFinished(120000)) {
+            run.kill();
+            run.waitForFinished();
+            FAIL() << "the screenshot run did not end";
+        }
+        exitCode = run.exitCode();
+        output = QString::fromLocal8Bit(run.readAll());
     }
-    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardOutput().toStdString();
+    ASSERT_EQ(exitCode, 0) << output.toStdString();
     for (const int zoom : {50, 100, 150}) {
         const QImage image(QDir(folder).filePath(QStringLiteral("window-%1.png").arg(zoom)));
         ASSERT_FALSE(image.isNull()) << zoom;

@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 bench/make_sales_data.py "$records" >"$work/sales.csv"
 QT_QPA_PLATFORM=offscreen "$build_dir/bench/bench_pdf" \
-  --benchmark_filter="BM_FormatAndExportPdf/$records\$" --benchmark_format=json >"$work/ours.json"
+  --benchmark_filter="BM_FormatAndExportPdf/$records/" --benchmark_format=json >"$work/ours.json"
 /usr/bin/python3 bench/reportlab_canvas.py "$work/sales.csv" "$work/reportlab.pdf" >"$work/theirs.json"
 /usr/bin/python3 - "$work/ours.json" "$work/theirs.json" <<'PY'
 import json, sys

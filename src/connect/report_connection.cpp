@@ -1,7 +1,9 @@
 #include "connect/report_connection.h"
 
 #include "connect/catalog.h"
+#include "connect/database_path.h"
 #include "connect/odbc_access.h"
+#include "connect/typed_parameters.h"
 #include "data/sql_parser.h"
 #include "model/trozedazi.h"
 
@@ -681,6 +683,10 @@ private:
     {
         const QString path = LocalPath(m_name);
         if (QFileInfo(path).isFile() && IsSQLiteFile(path)) {
+            // An empty file is a new, empty database to SQLite.
+            if (QFileInfo(path).size() > 0 && !HasSQLiteHeader(path))
+                throw ConnectError(QStringLiteral("The file is not an SQLite database: ") +
+                                   QFileInfo(path).absoluteFilePath());
             m_native = true;
             m_settings.Driver = QStringLiteral("QSQLITE");
             m_settings.DatabaseName = QFileInfo(path).absoluteFilePath();
@@ -716,7 +722,8 @@ private:
                                              ".accdb", ".udl",  ".dbc",  ".sdf",  ".gdb",
                                              ".ib",    ".fdb",  ".htm",  ".html"};
         if (!accepted.contains(extension))
-            throw ConnectError(ConnText::FormatNotFound);
+            throw ConnectError(ConnText::FormatNotFound + QStringLiteral("\r\n") +
+                               QFileInfo(path).absoluteFilePath());
         const QString format = DriverKindName(kind).isEmpty() ? extension : DriverKindName(kind);
         throw ConnectError(QStringLiteral("No database engine on this system reads the format: ") +
                            format);
@@ -1169,14 +1176,13 @@ bool KeepsNoComments(const ConnectRequest &request)
 
 // A table named as a file of the database folder goes by its bare name when
 // the catalog does not know the file name.
-QString TableCommand(const TROZedazi &report, SqlConnection &connection)
+QString TableCommand(const QString &dsName, const QString &dbName, SqlConnection &connection)
 {
-    const QString table = report.DSName().trimmed();
+    const QString table = dsName.trimmed();
     const qsizetype dot = table.lastIndexOf(u'.');
     if (dot < 1)
         return table;
-    const QString folder =
-        LocalPath(SplitNamePrefix(report.DBName().trimmed(), PrefixEngine::ADO).Name);
+    const QString folder = LocalPath(SplitNamePrefix(dbName.trimmed(), PrefixEngine::ADO).Name);
     if (!QFileInfo(folder).isDir() || !QFileInfo::exists(folder + u'/' + LocalPath(table)) ||
         TableExists(connection, table))
         return table;
@@ -1198,7 +1204,9 @@ bool OpenReportRecordSet(TROZedazi &report, ConnectionHooks &hooks, TkzDBInfoLis
     }
     const bool sql = IsSelectStatement(report.DSName());
     ConnectRequest request;
-    request.Name = report.DBName();
+    request.Name =
+        ResolveDatabaseName(report.DBName(), report.TemplateFileName,
+                            type == dstInterbase ? PrefixEngine::InterBase : PrefixEngine::ADO);
     request.UserName = report.DBUserName();
     request.Password = report.DBPassword();
     if (!sql)
@@ -1213,7 +1221,7 @@ bool OpenReportRecordSet(TROZedazi &report, ConnectionHooks &hooks, TkzDBInfoLis
     auto set = std::make_shared<SqlRecordSet>(request.Connection, engine);
     if (!sql && type != dstInterbase) {
         set->SetCommandType(CommandType::Table);
-        set->SetSQL(TableCommand(report, *request.Connection));
+        set->SetSQL(TableCommand(report.DSName(), request.Name, *request.Connection));
     } else {
         QString text = sql ? report.DSName() : QStringLiteral("select * from ") + report.DSName();
         if (type == dstADO && KeepsNoComments(request) && text.contains(QLatin1String("/*")))
@@ -1224,6 +1232,7 @@ bool OpenReportRecordSet(TROZedazi &report, ConnectionHooks &hooks, TkzDBInfoLis
         if (!ApplyQueryParameters(*set, report.Parameters(), hooks.Arguments, hooks.Query,
                                   hooks.ParamDialogCaption))
             return false;
+        CheckParameterValues(*set);
     }
     report.Dataset = std::move(set);
     return true;

@@ -140,13 +140,14 @@ std::vector<ExportEntry> CollectPageEntries(TROZedazi &report, int32_t pageNumbe
     return entries;
 }
 
-void ExportDocument(TROZedazi &report, const QString &fileName, int type, const QString &,
-                    const QString &, const QString &lineSeparator, QChar textSeparator,
-                    int vertCellDiff, int horzCellDiff, bool separatePages)
+EncodingOutcome ExportDocument(TROZedazi &report, const QString &fileName, int type,
+                               const QString &, const QString &, const QString &lineSeparator,
+                               QChar textSeparator, int vertCellDiff, int horzCellDiff,
+                               bool separatePages)
 {
     if (type == ExportType::Static) {
         report.SaveToFile(fileName);
-        return;
+        return {};
     }
     std::unique_ptr<DocumentWriter> writer = WriterFor(type, textSeparator, lineSeparator);
     QSaveFile file(fileName);
@@ -175,4 +176,5 @@ void ExportDocument(TROZedazi &report, const QString &fileName, int type, const 
     if (!file.commit())
         throw FscError(
             QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    return writer->Outcome();
 }

@@ -34,6 +34,14 @@ struct ExportEntry
     bool IsCheckBox = false;
 };
 
+// The code page an export was written in, and how many characters it could
+// not hold (each written as "?").
+struct EncodingOutcome
+{
+    QString CodePage;
+    qsizetype ReplacedCharacters = 0;
+};
+
 // What a document writer adds at the points of the page walk. The writer
 // owns the output bytes; the walk writes them to the file.
 class DocumentWriter
@@ -49,6 +57,7 @@ public:
     // Bands, shapes, pictures and plain objects are collected only for
     // writers that draw them.
     virtual bool WantsGraphics() const { return false; }
+    virtual EncodingOutcome Outcome() const { return {}; }
 };
 
 struct DocumentExportOptions
@@ -76,7 +85,7 @@ std::vector<ExportEntry> CollectPageEntries(TROZedazi &report, int32_t pageNumbe
 // writes the result to fileName. The file is written under a temporary name
 // and only takes its name when complete: a failed export never leaves a
 // file that looks finished.
-void ExportDocument(TROZedazi &report, const QString &fileName, int type,
-                    const QString &pictureFormat, const QString &encodingName,
-                    const QString &lineSeparator, QChar textSeparator, int vertCellDiff,
-                    int horzCellDiff, bool separatePages);
+EncodingOutcome ExportDocument(TROZedazi &report, const QString &fileName, int type,
+                               const QString &pictureFormat, const QString &encodingName,
+                               const QString &lineSeparator, QChar textSeparator, int vertCellDiff,
+                               int horzCellDiff, bool separatePages);

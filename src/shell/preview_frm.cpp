@@ -10,6 +10,7 @@
 #include "shell/process_state.h"
 #include "shell/report_session.h"
 #include "shell/resource_paths.h"
+#include "shell/send_by_mail.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/unattended.h"
@@ -24,7 +25,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -36,7 +36,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -1012,18 +1011,10 @@ void TPreviewFrm::NTextClick(int Tag)
     dialog.SetFileName(proposed);
     if (!dialog.Execute())
         return;
-    const QString file = dialog.FileName();
-    const ExportOptions &o = LastExportOptions;
-    ExportReport(file, Tag, o.ExportSeparateFiles, o.ExportSeparatePages, o.ExportGrayScale,
-                 o.ExportEmail, o.ExportPageStart, o.ExportPageEnd, o.ExportHorzCellDiff,
-                 o.ExportVertCellDiff, o.ExportTextSeparator, o.ExportLineSeparator,
-                 o.ExportEncoding);
+    ExportReport(dialog.FileName(), Tag, LastExportOptions);
 }
 
-void TPreviewFrm::ExportReport(const QString &FileName, int ExpType, bool, bool ExportSeparatePages,
-                               bool, bool ExportEmail, int, int, int ExportHorzCellDiff,
-                               int ExportVertCellDiff, QChar ExportTextSeparator,
-                               const QString &ExportLineSeparator, const QString &ExportEncoding)
+void TPreviewFrm::ExportReport(const QString &FileName, int ExpType, const ExportOptions &Options)
 {
     const QString previous = StatusBar->PanelText(0);
     StatusBar->SetPanelText(0, UIString(912));
@@ -1031,9 +1022,7 @@ void TPreviewFrm::ExportReport(const QString &FileName, int ExpType, bool, bool 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool failed = false;
     try {
-        ExportReportFile(*m_report, FileName, ExpType, ExportSeparatePages, ExportHorzCellDiff,
-                         ExportVertCellDiff, ExportTextSeparator, ExportLineSeparator,
-                         ExportEncoding);
+        ExportReportFile(*m_report, FileName, ExpType, Options);
     } catch (const FscError &error) {
         failed = true;
         QApplication::restoreOverrideCursor();
@@ -1045,18 +1034,8 @@ void TPreviewFrm::ExportReport(const QString &FileName, int ExpType, bool, bool 
     }
     QApplication::restoreOverrideCursor();
     StatusBar->SetPanelText(0, previous);
-    if (!failed && ExportEmail)
+    if (!failed && Options.ExportEmail)
         SendByMail(FileName);
-}
-
-void TPreviewFrm::SendByMail(const QString &FileName)
-{
-    const QString mailer = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-    if (!mailer.isEmpty() &&
-        QProcess::startDetached(mailer, {QStringLiteral("--attach"), FileName}))
-        return;
-    QDesktopServices::openUrl(
-        QUrl(QStringLiteral("mailto:?subject=Report&body=&file=") + FileName));
 }
 
 void TPreviewFrm::PrintReport(const QString &, int, bool, bool)

@@ -1,6 +1,7 @@
 #include "connect/report_connection.h"
 
 #include "connect/catalog.h"
+#include "connect/engine_forms.h"
 #include "connect/odbc_access.h"
 #include "data/sql_parser.h"
 #include "model/trozedazi.h"
@@ -446,6 +447,19 @@ QString JetFolderString(const QString &format, const QString &folder)
            QStringLiteral(";DATABASE=") + folder + u';';
 }
 
+// The provider string of an Excel workbook, as Jet (.xls) and ACE write it.
+QString ExcelFileString(const QString &file, const QString &extension)
+{
+    if (extension == QLatin1String(".xls"))
+        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file +
+               QStringLiteral(";Extended Properties=\"Excel 8.0;HDR=YES\";");
+    const QString format = extension == QLatin1String(".xlsm") ? QStringLiteral("Excel 12.0 Macro")
+                           : extension == QLatin1String(".xlsb") ? QStringLiteral("Excel 12.0")
+                                                                 : QStringLiteral("Excel 12.0 Xml");
+    return QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=") + file +
+           QStringLiteral(";Extended Properties=\"") + format + QStringLiteral(";HDR=YES\";");
+}
+
 // The ADO route of one database name: resolving it, the strings tried in
 // their fixed order, the prompts, and the connection list.
 class AdoConnect
@@ -474,6 +488,10 @@ public:
         PutCredentials();
         const QString firstUser = m_rq.UserName;
         const bool connected = !m_rq.AskFirst && FirstTries();
+        // The driver manager's word on a missing data source does not tell
+        // a user of BDE aliases what to do.
+        if (!connected && m_bareAlias && Has(m_attempts.LastError, QStringLiteral("not found")))
+            m_attempts.LastError = UnknownAliasMessage(m_name);
         if (!connected && !PromptUntilConnected())
             return false;
         m_rq.Connection = m_attempts.Connection;
@@ -492,12 +510,28 @@ private:
         if (prefixed.NameType != dntUnknown)
             m_rq.NameType = prefixed.NameType;
         m_name = prefixed.Name;
+        TakeEngineForm();
         if (m_rq.NameType == dntConString) {
             if (m_rq.GivenString.isEmpty())
                 m_rq.GivenString = m_name;
             // The list names such an entry by its string, never with a password.
             m_name = WithoutPasswordKeys(m_name);
         }
+    }
+
+    // A PostgreSQL or MySQL URI, a libpq string or a Firebird server name
+    // goes on as the connection string that reaches the same database.
+    void TakeEngineForm()
+    {
+        if (!m_rq.GivenString.isEmpty() ||
+            (m_rq.NameType != dntUnknown && m_rq.NameType != dntConString))
+            return;
+        const QString converted = ConnectionStringOfEngineForm(m_name);
+        if (converted.isEmpty())
+            return;
+        m_rq.NameType = dntConString;
+        m_rq.GivenString = converted;
+        m_name = converted;
     }
 
     void ResolveFile()
@@ -586,6 +620,8 @@ private:
         } else {
             type = dntAlias;
             m_string = m_name;
+            m_bareAlias = !m_name.contains(u'=') && !m_name.contains(u'/') &&
+                          !m_name.contains(u'\\') && !m_name.contains(u'.');
         }
         return true;
     }
@@ -624,6 +660,8 @@ private:
         // A hint that names a format the chooser offers is preselected there.
         int preselect = -1;
         if (!hint.isEmpty()) {
+            if (!LotusWord(hint).isEmpty())
+                throw ConnectError(NoEngineMessage(ddLotus, hint));
             if (DesktopDriverHint(hint).isEmpty())
                 throw ConnectError(ConnText::FormatNotFound);
             preselect = InstalledDriverIndex(hint);
@@ -712,6 +750,13 @@ private:
             m_driver = QStringLiteral("Microsoft Access");
             return;
         }
+        if (kind == ddExcel) {
+            m_string = ExcelFileString(QFileInfo(path).absoluteFilePath(), extension);
+            m_driver = QStringLiteral("Excel");
+            return;
+        }
+        if (!LotusWord(extension).isEmpty())
+            throw ConnectError(NoEngineMessage(ddLotus, path));
         static const QStringList accepted = {".xls",   ".xlsx", ".xlsb", ".xlsm", ".mdb",
                                              ".accdb", ".udl",  ".dbc",  ".sdf",  ".gdb",
                                              ".ib",    ".fdb",  ".htm",  ".html"};
@@ -866,6 +911,8 @@ private:
     // The entry found again after the data source chooser.
     int m_chosenMatch = -1;
     bool m_cancelled = false;
+    // A plain word that is no data source: a BDE alias elsewhere.
+    bool m_bareAlias = false;
 };
 
 } // namespace
@@ -1183,6 +1230,24 @@ QString TableCommand(const TROZedazi &report, SqlConnection &connection)
     return table.left(dot);
 }
 
+// Oracle, DBISAM and Absolute Database have engines of their own only on
+// Windows; here such a report reaches its data only through an ODBC driver
+// that the user names.
+void RequireEngineOfType(TKZDataSourceType type, const QString &dbName)
+{
+    const char *engine = type == dstOracle             ? "Oracle"
+                         : type == dstDBISAM           ? "DBISAM"
+                         : type == dstAbsoluteDatabase ? "Absolute Database"
+                                                       : nullptr;
+    if (!engine)
+        return;
+    const PrefixedName name = SplitNamePrefix(dbName.trimmed(), PrefixEngine::ADO);
+    const bool throughOdbc = name.NameType == dntConString || name.Name.contains(u'=') ||
+                             OdbcAccess::Instance().IsODBCDataSource(name.Name);
+    if (!throughOdbc)
+        throw ConnectError(EngineMissingMessage(QString::fromLatin1(engine)));
+}
+
 } // namespace
 
 bool OpenReportRecordSet(TROZedazi &report, ConnectionHooks &hooks, TkzDBInfoList &list)
@@ -1196,6 +1261,7 @@ bool OpenReportRecordSet(TROZedazi &report, ConnectionHooks &hooks, TkzDBInfoLis
             text = QStringLiteral("Invalid database name: %s");
         throw ConnectError(QString(text).replace(QLatin1String("%s"), report.DBName()));
     }
+    RequireEngineOfType(type, report.DBName());
     const bool sql = IsSelectStatement(report.DSName());
     ConnectRequest request;
     request.Name = report.DBName();

@@ -134,6 +134,21 @@ QVariant StoredValue(const QVariant &value)
     return value;
 }
 
+// MDBTools says little about a file it cannot read; what is wrong is said here.
+void RequireAccessFile(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        throw ConnectError(QStringLiteral("Database file does not exist: ") + path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ConnectError(QStringLiteral("The database file %1 cannot be read: %2")
+                               .arg(path, file.errorString()));
+    const QByteArray header = file.read(19).mid(4);
+    if (header != "Standard Jet DB" && header != "Standard ACE DB")
+        throw ConnectError(
+            QStringLiteral("The file %1 is no Access database (.mdb, .accdb)").arg(path));
+}
+
 void RequireAnsweringServer(const SqlSettings &settings)
 {
     std::optional<FirebirdServerAddress> address = FirebirdServerOf(settings.DatabaseName);
@@ -593,8 +608,12 @@ void SqlConnection::Connect()
         if (password.isEmpty())
             password = qEnvironmentVariable("ISC_PASSWORD");
     }
+    if (m_settings.Driver == QLatin1String("QMYSQL") && password.isEmpty())
+        password = qEnvironmentVariable("MYSQL_PWD");
     if (m_settings.Driver == QLatin1String("QODBC"))
         KeepOdbcLibrariesLoaded();
+    if (m_settings.Kind == ddACCESS)
+        RequireAccessFile(FirstKeyValue(m_settings.DatabaseName, {"DBQ="}));
     db.setUserName(userName);
     if (!db.open(userName, password))
         throw ConnectError(EngineMessage(db.lastError()));

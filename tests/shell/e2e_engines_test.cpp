@@ -311,7 +311,7 @@ protected:
     {
         WriteFile(work->filePath("odbcinst.ini"),
                   "[PostgreSQL Unicode]\nDriver=" + PsqlOdbcDriver.toUtf8() +
-                      "\n[FreeTDS]\nDriver=libtdsodbc.so\n");
+                      "\n[FreeTDS]\nDriver=libtdsodbc.so\n[MDBTools]\nDriver=libmdbodbc.so\n");
         WriteFile(work->filePath("odbc.ini"),
                   "[SalesPg]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=" +
                       QByteArray::number(postgres.Port) + "\nDatabase=sales\n");
@@ -471,6 +471,12 @@ TEST_F(E2eEngines, EveryEngineExportsTheSameText)
         {"firebird-isc", "dstInterbase", FirebirdName(fbDatabase), "", "", fbEnvironment},
         {"firebird-ado-isc", "dstADO", FirebirdName(fbDatabase), "", "", fbEnvironment},
         {"mariadb-uri", "dstADO", "mysql://reader@127.0.0.1:" + maria + "/sales", "", password},
+        {"mariadb-env",
+         "dstADO",
+         "mysql://reader@127.0.0.1:" + maria + "/sales",
+         "",
+         "",
+         {"MYSQL_PWD=" + password}},
         {"mariadb-ado", "dstADO",
          "<CONSTR>Provider=MySQLProv;Location=127.0.0.1;Port=" + maria + ";Data Source=sales;",
          "reader", password},
@@ -562,7 +568,7 @@ TEST_F(E2eEngines, FormatsWithoutAnEngineSayWhatToDoInstead)
 {
     const QString folder = work->filePath("desktop");
     QDir().mkpath(folder);
-    for (const char *file : {"budget.wk1", "book.xlsb", "customer.db"})
+    for (const char *file : {"budget.wk1", "book.xlsb", "customer.db", "shop.mdb"})
         WriteFile(folder + u'/' + QLatin1String(file), "not a table");
     struct Case
     {
@@ -579,6 +585,10 @@ TEST_F(E2eEngines, FormatsWithoutAnEngineSayWhatToDoInstead)
         {"paradox", "dstADO", folder, "customer.db", "reads the format: Paradox. Export"},
         {"lotus", "dstADO", folder + "/budget.wk1", "", "reads the format: Lotus. Save the sheet"},
         {"xlsb", "dstADO", folder + "/book.xlsb", "", "Save the workbook as an Excel workbook"},
+        // Access files are read by MDBTools, which says little about a file it cannot read.
+        {"access", "dstADO", folder + "/shop.mdb", "", "is no Access database (.mdb, .accdb)"},
+        {"access-missing", "dstADO", "<FILE>" + folder + "/gone.mdb", "",
+         "Database file does not exist: " + folder + "/gone.mdb"},
         {"bde-alias", "dstBDE", "DBDEMOS", "customer",
          "\"DBDEMOS\" is no database file, folder, ODBC data source or connection string here. "
          "BDE aliases do not exist on Linux"},

@@ -6,6 +6,10 @@
 #include "model/trozedazi.h"
 #include "platform/errors.h"
 #include "platform/rounding.h"
+#include "print/print_actions.h"
+#include "print/print_errors.h"
+#include "print/print_job.h"
+#include "print/printer.h"
 #include "shell/connection_step.h"
 #include "shell/process_state.h"
 #include "shell/send_by_mail.h"
@@ -69,6 +73,10 @@ bool ReportSession::LoadAndFormatReport()
         IsStaticFileName(m_state.CurrentFileName) ? LoadStaticFile() : LoadTemplateFile();
     if (!opened)
         return false;
+    if (m_hooks.ApplyPageOptions)
+        m_hooks.ApplyPageOptions();
+    if (m_hooks.ShowPrintCaptions)
+        m_hooks.ShowPrintCaptions();
     return FormatReport();
 }
 
@@ -223,7 +231,14 @@ HeadlessSessionActions::HeadlessSessionActions(ProcessState &state)
     : m_state(state), m_report(std::make_unique<TROZedazi>()),
       m_session(std::make_unique<ReportSession>(*m_report, state))
 {
+    Printer();
+    // Nobody can choose another printer: a missing one fails the run, naming it.
+    m_print = std::make_unique<PrintActions>(
+        *m_report, state, [](const QString &wanted) -> std::optional<int> {
+            throw PrintError(PrintActions::PrinterNotInstalledText(wanted));
+        });
     m_session->SessionHooks().AfterFormatting = [this] { RunUnattendedActions(m_state, *this); };
+    m_session->SessionHooks().ApplyPageOptions = [this] { m_print->ApplyPageOptions(); };
     InstallConnectionStep(*m_session, m_state);
 }
 
@@ -244,9 +259,17 @@ int HeadlessSessionActions::ReportPageCount() const
     return m_report->PageCount;
 }
 
-void HeadlessSessionActions::PrintReport(const QString &, int, bool, bool)
+void HeadlessSessionActions::ApplyPrinterOptions()
 {
-    throw FscError(QStringLiteral("Printing is not available yet."));
+    m_print->ApplyPrinterOptions();
+}
+
+void HeadlessSessionActions::PrintReport(const QString &aPages, int aCopies, bool aCollate,
+                                         bool aStretchPrint)
+{
+    PrintJobHooks hooks;
+    hooks.KeepRunning = [this] { return m_state.KeepRunning; };
+    m_print->PrintReport(aPages, aCopies, aCollate, aStretchPrint, hooks);
 }
 
 void HeadlessSessionActions::ExportReport(const QString &FileName, int ExpType,

@@ -1,6 +1,6 @@
 #include "shell/report_session.h"
 
-#include "export/export_document.h"
+#include "export/export_driver.h"
 #include "layout/staticheader.h"
 #include "model/enums.h"
 #include "model/trozedazi.h"
@@ -12,6 +12,7 @@
 #include "print/printer.h"
 #include "shell/connection_step.h"
 #include "shell/process_state.h"
+#include "shell/send_by_mail.h"
 #include "shell/unattended.h"
 #include "ui/ui_string.h"
 
@@ -217,16 +218,10 @@ QString ReportSession::ElapsedTimeText(int64_t milliseconds)
 }
 
 void ExportReportFile(TROZedazi &report, const QString &FileName, int ExpType,
-                      bool ExportSeparatePages, int ExportHorzCellDiff, int ExportVertCellDiff,
-                      QChar ExportTextSeparator, const QString &ExportLineSeparator,
-                      const QString &ExportEncoding)
+                      const ExportOptions &Options)
 {
     try {
-        if (ExpType >= ExportType::FirstPicture)
-            throw FscError(QStringLiteral("Picture export is not available yet."));
-        ExportDocument(report, FileName, ExpType, QStringLiteral("PNG"), ExportEncoding,
-                       ExportLineSeparator, ExportTextSeparator, ExportVertCellDiff,
-                       ExportHorzCellDiff, ExportSeparatePages);
+        ExportToFile(report, FileName, ExpType, Options);
     } catch (const FscError &error) {
         throw FscError(ExportFailureText(error.message()));
     }
@@ -277,13 +272,10 @@ void HeadlessSessionActions::PrintReport(const QString &aPages, int aCopies, boo
     m_print->PrintReport(aPages, aCopies, aCollate, aStretchPrint, hooks);
 }
 
-void HeadlessSessionActions::ExportReport(const QString &FileName, int ExpType, bool,
-                                          bool ExportSeparatePages, bool, bool, int, int,
-                                          int ExportHorzCellDiff, int ExportVertCellDiff,
-                                          QChar ExportTextSeparator,
-                                          const QString &ExportLineSeparator,
-                                          const QString &ExportEncoding)
+void HeadlessSessionActions::ExportReport(const QString &FileName, int ExpType,
+                                          const ExportOptions &Options)
 {
-    ExportReportFile(*m_report, FileName, ExpType, ExportSeparatePages, ExportHorzCellDiff,
-                     ExportVertCellDiff, ExportTextSeparator, ExportLineSeparator, ExportEncoding);
+    ExportReportFile(*m_report, FileName, ExpType, Options);
+    if (Options.ExportEmail)
+        SendByMail(FileName);
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class PrintActions;
 class QActionGroup;
 class QCheckBox;
 class QDialog;
@@ -65,15 +66,11 @@ public:
     // ---- the session as the command-line run sees it ----
     void LoadAndFormatReport() override;
     int ReportPageCount() const override;
-    void ApplyPrinterOptions() override {}
+    void ApplyPrinterOptions() override;
     void PrintReport(const QString &aPages, int aCopies, bool aCollate,
                      bool aStretchPrint) override;
-    void ShowPrinterSetup() override {}
-    void ExportReport(const QString &FileName, int ExpType, bool ExportSeparateFiles,
-                      bool ExportSeparatePages, bool ExportGrayScale, bool ExportEmail,
-                      int ExportPageStart, int ExportPageEnd, int ExportHorzCellDiff,
-                      int ExportVertCellDiff, QChar ExportTextSeparator,
-                      const QString &ExportLineSeparator, const QString &ExportEncoding) override;
+    void ShowPrinterSetup() override;
+    void ExportReport(const QString &FileName, int ExpType, const ExportOptions &Options) override;
     void CreateMainWindow(bool minimized) override;
     void RestoreMinimizedWindow() override;
     void CloseMainWindow() override;
@@ -136,8 +133,11 @@ public:
     void NTextClick(int Tag);
     // The print button and the print menu's entries (Tag as in the menu).
     void PrintEntryClick(int Tag);
+    // Prints on the current printer, or into the file a print dialog chose.
+    void PrintPages(const QString &aPages, int aCopies, bool aCollate, bool aStretchPrint,
+                    const QString &fileChosen);
+    PrintActions WindowPrintActions();
     void PrinterSettingsClick();
-    void SendByMail(const QString &FileName);
     // Applies a language: from the menu with its Tag, or with -1 at creation.
     void ApplyLanguage(int menuTag);
     void ShowReadOnlyWarnings();

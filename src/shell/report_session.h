@@ -102,11 +102,7 @@ public:
                      bool aStretchPrint) override;
     // Nobody could answer a printer set-up dialog.
     void ShowPrinterSetup() override {}
-    void ExportReport(const QString &FileName, int ExpType, bool ExportSeparateFiles,
-                      bool ExportSeparatePages, bool ExportGrayScale, bool ExportEmail,
-                      int ExportPageStart, int ExportPageEnd, int ExportHorzCellDiff,
-                      int ExportVertCellDiff, QChar ExportTextSeparator,
-                      const QString &ExportLineSeparator, const QString &ExportEncoding) override;
+    void ExportReport(const QString &FileName, int ExpType, const ExportOptions &Options) override;
 
     TROZedazi &Report() { return *m_report; }
     ReportSession &Session() { return *m_session; }
@@ -118,11 +114,7 @@ private:
     std::unique_ptr<PrintActions> m_print;
 };
 
-// Writes the report's pages to FileName in the export kind: text, static
-// report file, or (when their writers exist) the other document and picture
-// kinds. A failure raises with the export's own message in front.
+// Writes the report's pages to FileName in the export kind (ExportToFile).
+// A failure raises with the export's own message in front.
 void ExportReportFile(TROZedazi &report, const QString &FileName, int ExpType,
-                      bool ExportSeparatePages, int ExportHorzCellDiff, int ExportVertCellDiff,
-                      QChar ExportTextSeparator, const QString &ExportLineSeparator,
-                      const QString &ExportEncoding, bool ExportGrayScale, int ExportPageStart,
-                      int ExportPageEnd);
+                      const ExportOptions &Options);

@@ -20,16 +20,16 @@ struct ExportKindNames
 // A ".png" or ".gif" name gives that picture: a file whose content does not
 // match its name would mislead everyone who opens it.
 constexpr std::array<ExportKindNames, 10> ExportKinds{{
-    {"HTM", "HTML", ".htm", ".html", ExpType::Html},
-    {"XLS", "EXCEL", ".xls", ".xlsx", ExpType::Spreadsheet},
-    {"STT", "STATIC", ".stt", ".stt", ExpType::Static},
-    {"BMP", "BITMAP", ".bmp", ".dib", ExpType::Bmp},
-    {"JPG", "JPEG", ".jpg", ".jpeg", ExpType::Jpeg},
-    {"EMF", "METAFILE", ".emf", ".wmf", ExpType::Emf},
-    {"GIF", "GIF", ".gif", ".gif", ExpType::Gif},
-    {"PNG", "PNG", ".png", ".png", ExpType::Png},
-    {"PDF", "PDF", ".pdf", ".pdf", ExpType::Pdf},
-    {"TXT", "TEXT", nullptr, nullptr, ExpType::Text},
+    {"HTM", "HTML", ".htm", ".html", ExportType::Html},
+    {"XLS", "EXCEL", ".xls", ".xlsx", ExportType::Spreadsheet},
+    {"STT", "STATIC", ".stt", ".stt", ExportType::Static},
+    {"BMP", "BITMAP", ".bmp", ".dib", ExportType::Bmp},
+    {"JPG", "JPEG", ".jpg", ".jpeg", ExportType::Jpeg},
+    {"EMF", "METAFILE", ".emf", ".wmf", ExportType::Emf},
+    {"GIF", "GIF", ".gif", ".gif", ExportType::Gif},
+    {"PNG", "PNG", ".png", ".png", ExportType::Png},
+    {"PDF", "PDF", ".pdf", ".pdf", ExportType::Pdf},
+    {"TXT", "TEXT", nullptr, nullptr, ExportType::Text},
 }};
 
 // The extension with its dot, taken from the last part of the path; empty when there is none.
@@ -75,7 +75,7 @@ int ExportKindFor(const QString &ExportFormat, const QString &ExportFileName)
                                  extension == QLatin1String(names.Extension2)))
             return names.Kind;
     }
-    return ExpType::Text;
+    return ExportType::Text;
 }
 
 int ResolvedExportPageEnd(int ExportPageStart, int ExportPageEnd, int PageCount)

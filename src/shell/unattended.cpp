@@ -52,12 +52,10 @@ void ClearRun(ProcessState &state)
 void Export(TCommandLineOptions &o, ReportSessionActions &actions)
 {
     const int kind = ExportKindFor(o.ExportFormat, o.ExportFileName);
-    o.ExportPageEnd =
-        ResolvedExportPageEnd(o.ExportPageStart, o.ExportPageEnd, actions.ReportPageCount());
-    actions.ExportReport(o.ExportFileName, kind, o.ExportSeparateFiles, o.ExportSeparatePages,
-                         o.ExportGrayScale, o.ExportEmail, o.ExportPageStart, o.ExportPageEnd,
-                         o.ExportHorzCellDiff, o.ExportVertCellDiff, o.ExportTextSeparator,
-                         o.ExportLineSeparator, o.ExportEncoding);
+    ExportOptions &options = o.Export;
+    options.ExportPageEnd = ResolvedExportPageEnd(options.ExportPageStart, options.ExportPageEnd,
+                                                  actions.ReportPageCount());
+    actions.ExportReport(o.ExportFileName, kind, options);
 }
 
 } // namespace

@@ -110,13 +110,13 @@ TEST_F(UnattendedActionsTest, PrintsBeforeExportingWithTheCommandLineValues)
     Options.Collate = true;
     Options.ExportRequested = true;
     Options.ExportFileName = "/out/r.xls";
-    Options.ExportSeparatePages = true;
-    Options.ExportEmail = true;
-    Options.ExportPageStart = 2;
-    Options.ExportHorzCellDiff = 5;
-    Options.ExportTextSeparator = ';';
-    Options.ExportLineSeparator = "\n";
-    Options.ExportEncoding = "UTF-8";
+    Options.Export.ExportSeparatePages = true;
+    Options.Export.ExportEmail = true;
+    Options.Export.ExportPageStart = 2;
+    Options.Export.ExportHorzCellDiff = 5;
+    Options.Export.ExportTextSeparator = ';';
+    Options.Export.ExportLineSeparator = "\n";
+    Options.Export.ExportEncoding = "UTF-8";
     Session.PageCount = 6;
 
     RunUnattendedActions(State, Session);
@@ -132,8 +132,8 @@ TEST_F(UnattendedActionsTest, ExportAloneStillAppliesThePrinterOptions)
 {
     Options.ExportRequested = true;
     Options.ExportFileName = "r.png";
-    Options.ExportPageStart = 5;
-    Options.ExportPageEnd = 3;
+    Options.Export.ExportPageStart = 5;
+    Options.Export.ExportPageEnd = 3;
     RunUnattendedActions(State, Session);
     EXPECT_EQ(Session.Calls,
               (QStringList{"apply printer options",

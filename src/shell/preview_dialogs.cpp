@@ -317,6 +317,8 @@ TExpOptionsFrm::TExpOptionsFrm(ExportOptions &options, int expType, int pageCoun
     Label3->setVisible(expType == 1);
     EncodeEdit->setVisible(expType == 1);
     SepGrp->setVisible(expType == 0);
+    // The PDF keeps the report's colours: only its page range is chosen.
+    GrayScaleCheck->setVisible(IsPictureExport(expType));
 
     connect(SepBtn[4], &QRadioButton::toggled, this, &TExpOptionsFrm::UpdateSeparatorEdit);
     connect(RBtn3, &QRadioButton::toggled, this, &TExpOptionsFrm::UpdatePageEdits);
@@ -403,7 +405,7 @@ void TExpOptionsFrm::accept()
     m_options.ExportVertCellDiff = Edit2->text().toInt();
     if (m_type == 1)
         m_options.ExportEncoding = EncodeEdit->text();
-    if (m_type >= 20)
+    if (IsPictureExport(m_type))
         m_options.ExportGrayScale = GrayScaleCheck->isChecked();
     if (m_type == 0) {
         if (SepBtn[1]->isChecked())

@@ -411,6 +411,11 @@ TEST(ExportOptionsTest, SeparatorAndPanelsFollowTheKind)
     html.Edit2->setText("");
     html.accept();
     EXPECT_NE(html.result(), QDialog::Accepted) << "an empty cell step is refused";
+
+    TExpOptionsFrm pdf(options, ExportType::Pdf, 3, 1);
+    EXPECT_FALSE(pdf.PicturePanel->isHidden()) << "the PDF takes a page range";
+    EXPECT_TRUE(pdf.GrayScaleCheck->isHidden()) << "the PDF keeps its colours";
+    EXPECT_TRUE(pdf.FilePanel->isHidden());
 }
 
 TEST_F(WindowTest, LanguageSwitchChangesTheCaptions)

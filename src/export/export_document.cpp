@@ -6,9 +6,9 @@
 #include "model/printables.h"
 #include "model/trozedazi.h"
 #include "platform/errors.h"
+#include "platform/output_file.h"
 #include "platform/rounding.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <memory>
 
@@ -61,11 +61,11 @@ std::unique_ptr<DocumentWriter> WriterFor(int type, QChar textSeparator,
     throw FscError(QStringLiteral("This export type is not available yet."));
 }
 
-void WriteOut(QSaveFile &file, QByteArray &bytes)
+void WriteOut(OutputFile &file, QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return;
-    if (file.write(bytes) != bytes.size())
+    if (!file.writeAll(bytes))
         throw FscError(QStringLiteral("Cannot write file \"%1\". %2")
                            .arg(file.fileName(), file.errorString()));
     bytes.clear();
@@ -149,8 +149,8 @@ void ExportDocument(TROZedazi &report, const QString &fileName, int type, const 
         return;
     }
     std::unique_ptr<DocumentWriter> writer = WriterFor(type, textSeparator, lineSeparator);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    OutputFile file(fileName);
+    if (!file.open())
         throw FscError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
 

@@ -1,5 +1,6 @@
 #include "expr/evaluator.h"
 
+#include "model/trozedazi.h"
 #include "templates/kzparser.h"
 
 #include <QHash>
@@ -928,7 +929,8 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
         for (const QString &argument : std::as_const(call.RawArguments)) {
             try {
                 call.Arguments.append(EvaluateText(argument, false).Text);
-            } catch (const FscError &) {
+            } catch (const FscError &e) {
+                NoteGotPast(e);
                 call.Arguments.append(argument);
             }
         }
@@ -936,7 +938,8 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
     case ArgumentStyle::Single:
         try {
             call.Arguments.append(EvaluateText(call.Collected, false).Text);
-        } catch (const FscError &) {
+        } catch (const FscError &e) {
+            NoteGotPast(e);
             call.Arguments.append(QString());
         }
         break;
@@ -955,6 +958,16 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
     }
     out.push_back(in[i]);
     return i + 1;
+}
+
+void ExpressionEvaluator::NoteGotPast(const FscError &failure)
+{
+    if (!m_context.Report)
+        return;
+    QString name = m_context.Object ? m_context.Object->Name() : QString();
+    if (name.isEmpty() && m_context.AskedByReport)
+        name = QStringLiteral("Report");
+    m_context.Report->ExprWarnings.Note(name, failure.message());
 }
 
 std::optional<double> ExpressionEvaluator::ConditionNumber(const QString &value,

@@ -98,6 +98,9 @@ private:
         std::optional<QString> Failure;
     };
     TextResult EvaluateTextOnce(const QString &text, bool whole);
+    // Tells the report of a failure that the evaluation got past (an argument
+    // left as it was or blank), for its warnings.
+    void NoteGotPast(const FscError &failure);
 
     EvaluationContext &m_context;
     Library m_library;

@@ -106,6 +106,7 @@ bool PageFormatter::Run()
 {
     m_report.osx = 0;
     m_report.osy = 0;
+    m_report.ExprWarnings.Clear();
     DefaultPageSize(m_report, m_report.PageW, m_report.PageH);
     m_report.Init(ScreenMetrics::ScreenPixInMMx(), ScreenMetrics::ScreenPixInMMy(),
                   m_report.Static ? QString() : NewPageStorePath());

@@ -930,7 +930,7 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
             try {
                 call.Arguments.append(EvaluateText(argument, false).Text);
             } catch (const FscError &e) {
-                NoteGotPast(e);
+                NoteGotPast(m_context, e.message());
                 call.Arguments.append(argument);
             }
         }
@@ -939,7 +939,7 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
         try {
             call.Arguments.append(EvaluateText(call.Collected, false).Text);
         } catch (const FscError &e) {
-            NoteGotPast(e);
+            NoteGotPast(m_context, e.message());
             call.Arguments.append(QString());
         }
         break;
@@ -960,14 +960,14 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
     return i + 1;
 }
 
-void ExpressionEvaluator::NoteGotPast(const FscError &failure)
+void NoteGotPast(const EvaluationContext &context, const QString &message)
 {
-    if (!m_context.Report)
+    if (!context.Report)
         return;
-    QString name = m_context.Object ? m_context.Object->Name() : QString();
-    if (name.isEmpty() && m_context.AskedByReport)
+    QString name = context.Object ? context.Object->Name() : QString();
+    if (name.isEmpty() && context.AskedByReport)
         name = QStringLiteral("Report");
-    m_context.Report->ExprWarnings.Note(name, failure.message());
+    context.Report->ExprWarnings.Note(name, message);
 }
 
 std::optional<double> ExpressionEvaluator::ConditionNumber(const QString &value,

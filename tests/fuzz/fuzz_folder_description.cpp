@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/input_limits.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 

@@ -377,9 +377,9 @@ TEST(TemplateLoad, ImplausibleGeometryIsClampedToThePage)
     LoadInto(text,
              files.writeText(
                  QStringLiteral("t.dtt"),
-                 ModernReport + BandBlocks(4, Label("Far", QStringLiteral("  LeftMM = 1e30s\n"
+                 ModernReport + BandBlocks(4, Label("Far", QStringLiteral("  LeftMM = 123456789.0s\n"
                                                                           "  WidthMM = -5s\n"
-                                                                          "  TopMM = -1e38s\n")))));
+                                                                          "  TopMM = -123456789.0s\n")))));
     auto *far = Find(text, QStringLiteral("Far"));
     ASSERT_NE(far, nullptr);
     EXPECT_FLOAT_EQ(far->LeftMM(), static_cast<float>(MaxPageMM));

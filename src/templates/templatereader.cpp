@@ -112,6 +112,10 @@ void TemplateReader::LoadBytes(const QByteArray &bytes, const QString &fileName)
     if (bytes.size() > InputLimits::MaxTemplateBytes)
         throw LimitExceeded(InputLimits::TemplateTooLarge());
     m_objectCount = 0;
+    // Counted in the bytes, before anything is decoded or created: a text
+    // template with far too many object blocks would only cost time.
+    if (bytes.count("\nobject ") > InputLimits::MaxTemplateObjects + BandCount)
+        throw LimitExceeded(InputLimits::TooManyObjects());
     const QString decoded = DecodeTemplateText(bytes);
     const QString headerVersion = TemplateVersion::FromHeader(decoded);
     LoadEnd end(m_report);
@@ -298,9 +302,6 @@ void TemplateReader::LoadText(QString text, const QString &headerVersion)
     m_consumedLines = CountLineBreaks(QStringView(text).left(firstVisible));
     m_remaining = text.trimmed();
     m_pos = 0;
-    // Refused before anything is created: such a file would only cost time.
-    if (m_remaining.count(QLatin1String("\nobject ")) > InputLimits::MaxTemplateObjects + BandCount)
-        throw LimitExceeded(InputLimits::TooManyObjects());
 
     const QString version =
         headerVersion.isEmpty() ? TemplateVersion::FromText(m_remaining) : headerVersion;

@@ -516,7 +516,7 @@ TEST(TemplateLoad, NamesStayUniqueThroughTheIndex)
         ModernReport +
         BandBlocks(4, QStringLiteral("object TKZLabel\nend\n") + Label("Label2") +
                           QStringLiteral("object TKZLabel\nend\n") + Label("label1") +
-                          Label("DataBand") + QStringLiteral("object TKZShape\nend\n")));
+                          Label("DataBand") + QStringLiteral("object TKZShape\nend\n"));
     const QStringList errors = LoadInto(report, files.writeText(QStringLiteral("t.dtt"), text));
     EXPECT_EQ(errors, (QStringList{QStringLiteral("A component named label1 already exists"),
                                    QStringLiteral("A component named DataBand already exists")}));

@@ -140,7 +140,7 @@ void BinaryTemplateReader::LoadComponentStreams(ByteReader &in)
             m_owner.AddError(e.message());
         }
         in.seek(bandEnd);
-        band->Objects().Clear();
+        m_owner.ClearBandObjects(*band);
         ReadObjectList(in, i);
     }
 }
@@ -194,7 +194,7 @@ void BinaryTemplateReader::LoadFixedLayout(ByteReader &in)
 
     for (int i = 0; i < FixedLayoutBandCount; ++i) {
         TKZBand *band = report.Bands(i);
-        band->Objects().Clear();
+        m_owner.ClearBandObjects(*band);
         band->SetVisible(ReadFlag(in));
         band->SetAutoStretch(ReadFlag(in));
         band->SetAdjustBottoms(ReadFlag(in));

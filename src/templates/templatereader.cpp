@@ -263,6 +263,12 @@ void TemplateReader::DestroyPageLevelObjects()
     ForgetNames();
 }
 
+void TemplateReader::ClearBandObjects(TKZBand &band)
+{
+    band.Objects().Clear();
+    ForgetNames();
+}
+
 void TemplateReader::ConvertLegacyColours()
 {
     const auto convert = [](TKZPrintable *object) {
@@ -327,8 +333,7 @@ void TemplateReader::LoadText(QString text, const QString &headerVersion)
         TKZBand *band = m_report.Bands(i);
         band->SetToDefaults();
         ReadBlock(TKZBand::ComponentName(i) + BandClassSuffix, band);
-        band->Objects().Clear();
-        ForgetNames();
+        ClearBandObjects(*band);
         ReadObjectBlocks(i);
     }
     if (m_report.MajorVersion() <= 2)

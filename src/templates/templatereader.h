@@ -13,6 +13,7 @@
 class TROZedazi;
 class TKZComponent;
 class TKZPrintable;
+class TKZBand;
 
 // Fills a report from a template file: the text form, or either binary form
 // (handed to BinaryTemplateReader). Faults of single blocks and objects go to
@@ -43,6 +44,8 @@ public:
     TKZPrintable *NewObject(const QString &className, TKZComponent *owner, bool named = false);
     void ConvertLegacyColours();
     void DestroyPageLevelObjects();
+    // Empties a band before its objects are read (its names leave the index).
+    void ClearBandObjects(TKZBand &band);
 
 private:
     void LoadText(QString text, const QString &headerVersion);

@@ -8,6 +8,7 @@
 #include "model/trozedazi.h"
 #include "shell/preview_frm.h"
 #include "shell/process_state.h"
+#include "ui/kzbuttons.h"
 #include "ui/prompt.h"
 #include "ui/ui_string.h"
 

@@ -526,6 +526,30 @@ TEST(TemplateLoad, NamesStayUniqueThroughTheIndex)
     EXPECT_EQ(names, (QStringList{"Label1", "Label2", "Label3", "Label4", "Label5", "Shape1"}));
 }
 
+// A report that already holds a template loads the next one with the same
+// names: the objects it throws away must leave the name index with them.
+TEST(TemplateLoad, LoadingAgainGivesTheSameNames)
+{
+    const auto names = [](const TROZedazi &report) {
+        QStringList all;
+        for (const auto &object : report.Objects())
+            all << object->Name();
+        for (int i = 0; i < BandCount; ++i)
+            for (const auto &object : report.Bands(i)->Objects())
+                all << object->Name();
+        return all;
+    };
+    for (const char *fixture : {"templates/fixed_layout_14.dtt", "templates/handmade_stream.dtt",
+                                "templates/grouped_totals.dtt"}) {
+        SCOPED_TRACE(fixture);
+        TROZedazi fresh, reused;
+        ASSERT_TRUE(LoadInto(fresh, TemplateFixture(fixture)).isEmpty());
+        ASSERT_TRUE(LoadInto(reused, TemplateFixture("templates/pictures_shapes.dtt")).isEmpty());
+        EXPECT_TRUE(LoadInto(reused, TemplateFixture(fixture)).isEmpty());
+        EXPECT_EQ(names(reused), names(fresh));
+    }
+}
+
 TEST(TemplateLoad, UnknownClassInAStreamSkipsOnlyThatObject)
 {
     TROZedazi report;

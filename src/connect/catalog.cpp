@@ -2,6 +2,7 @@
 
 #include "connect/desktop_query.h"
 #include "connect/desktop_table.h"
+#include "connect/excel_reader.h"
 
 #include <QSqlDatabase>
 
@@ -9,6 +10,10 @@ void ListTables(SqlConnection &connection, QStringList &list, bool withSystemTab
 {
     connection.Connect();
     const SqlSettings &settings = connection.Settings();
+    if (settings.Driver == ExcelFileDriver) {
+        list << ExcelWorkbook(settings.DatabaseName).TableNames();
+        return;
+    }
     if (IsFolderReaderDriver(settings.Driver)) {
         list << FolderTableNames(settings.DatabaseName, FolderReaderExtensions(settings.Driver));
         return;
@@ -33,6 +38,10 @@ bool HasOwnerQualifiedTables(TDBDrv kind)
 bool TableExists(SqlConnection &connection, const QString &name)
 {
     const SqlSettings &settings = connection.Settings();
+    if (settings.Driver == ExcelFileDriver) {
+        connection.Connect();
+        return !ExcelWorkbook(settings.DatabaseName).SheetOfTable(name).isEmpty();
+    }
     if (IsFolderReaderDriver(settings.Driver)) {
         connection.Connect();
         return !FindTableFile(settings.DatabaseName, name, FolderReaderExtensions(settings.Driver))

@@ -1,6 +1,7 @@
 #include "connect/desktop_query.h"
 
 #include "connect/dbase_reader.h"
+#include "connect/excel_reader.h"
 #include "connect/jet_text_reader.h"
 #include "data/sql_parser.h"
 #include "platform/ado_filter.h"
@@ -13,7 +14,8 @@ namespace {
 [[noreturn]] void Unsupported(const QString &what)
 {
     throw RecordSetError(
-        QStringLiteral("A folder of text or dBASE tables answers only \"SELECT fields FROM table "
+        QStringLiteral("A folder of text or dBASE tables or an Excel workbook answers only "
+                       "\"SELECT fields FROM table "
                        "WHERE ... ORDER BY ...\": %1")
             .arg(what));
 }
@@ -403,10 +405,27 @@ QString WithParameterValues(const QString &sql, const std::vector<RecordSetParam
     });
 }
 
+// Whether Extended Properties set a yes-or-no key to no ("HDR=NO").
+bool ExtendedPropertySaysNo(const QString &properties, const char *key)
+{
+    for (const QString &part : properties.split(u';')) {
+        const QString name = part.section(u'=', 0, 0).trimmed();
+        const QString value = part.section(u'=', 1).trimmed();
+        if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+            return value.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ||
+                   value == QLatin1String("0") ||
+                   value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+    }
+    return false;
+}
+
 DesktopTable ReadTable(const SqlSettings &settings, const QString &tableName)
 {
     if (settings.Driver == TextFolderDriver)
         return JetTextReader(settings.DatabaseName, settings.ConnectOptions).ReadTable(tableName);
+    if (settings.Driver == ExcelFileDriver)
+        return ExcelWorkbook(settings.DatabaseName)
+            .ReadTable(tableName, !ExtendedPropertySaysNo(settings.ConnectOptions, "HDR"));
     const QString file = FindTableFile(settings.DatabaseName, tableName, {QStringLiteral(".dbf")});
     if (file.isEmpty())
         throw RecordSetError(QStringLiteral("The dBASE table \"%1\" does not exist in %2")

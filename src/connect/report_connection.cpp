@@ -1,240 +1,18 @@
 #include "connect/report_connection.h"
 
 #include "connect/catalog.h"
+#include "connect/connection_names.h"
+#include "connect/engine_forms.h"
 #include "connect/odbc_access.h"
 #include "data/sql_parser.h"
 #include "model/trozedazi.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QStringDecoder>
 #include <algorithm>
 
+using namespace connection_names;
+
 namespace {
-
-bool Same(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-bool Has(const QString &text, const QString &part)
-{
-    return text.contains(part, Qt::CaseInsensitive);
-}
-
-bool IsConnected(const std::shared_ptr<SqlConnection> &connection)
-{
-    return connection && connection->Connected();
-}
-
-// Template names written on Windows use "\".
-QString LocalPath(const QString &name)
-{
-    return QString(name).replace(u'\\', u'/');
-}
-
-QString LowerExtension(const QString &name)
-{
-    const QString path = LocalPath(name);
-    const qsizetype slash = path.lastIndexOf(u'/');
-    const qsizetype dot = path.lastIndexOf(u'.');
-    return dot > slash ? path.mid(dot).toLower() : QString();
-}
-
-QString FirstKeyValue(const QString &text, const char *key, const char *otherKey)
-{
-    const QString value = ConnectionKeyValue(text, QString::fromLatin1(key));
-    return value.isEmpty() ? ConnectionKeyValue(text, QString::fromLatin1(otherKey)) : value;
-}
-
-// A value is read up to its ";": a string's last value needs one too.
-QString Terminated(const QString &text)
-{
-    return text.isEmpty() || text.endsWith(u';') || text.endsWith(u'"') ? text : text + u';';
-}
-
-QString WithoutEnclosingQuotes(const QString &value)
-{
-    if (value.size() >= 2 && (value.front() == u'\'' || value.front() == u'"') &&
-        value.back() == value.front())
-        return value.mid(1, value.size() - 2);
-    return value;
-}
-
-// Reversible and its own inverse: keeps a saved password from plain sight
-// in memory, nothing more.
-QString Scrambled(const QString &text)
-{
-    QString out = text;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto key = static_cast<char16_t>((size * 7 + i * 13 + 5) & 0x1F);
-        out[i] = QChar(static_cast<char16_t>(text[i].unicode() ^ key));
-    }
-    return out;
-}
-
-// The connection string without any password key and its value.
-QString WithoutPasswordKeys(QString text)
-{
-    for (const char *key : {"Jet OLEDB:Database Password", "PASSWORD", "PWD"})
-        while (RemoveConnectionKey(QString::fromLatin1(key), text)) {
-        }
-    return text;
-}
-
-// Engines and drivers may echo the connection string in their messages; the
-// prompts and errors of the connection step never show a password.
-QString WithoutPasswords(const QString &message)
-{
-    static const QRegularExpression passwordValue(
-        QStringLiteral(R"(\b(password|pwd)(\s*=\s*)[^;"]*)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return QString(message).replace(passwordValue, QStringLiteral("\\1\\2***"));
-}
-
-// The connection string of a data link file: the first line of its "[oledb]"
-// section that is no comment.
-QString DataLinkString(const QString &fileName)
-{
-    // Data link files are a few lines; anything larger is no such file.
-    constexpr qint64 sizeLimit = 64 * 1024;
-    QFile file(LocalPath(fileName));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > sizeLimit)
-        throw ConnectError(QStringLiteral("The data link file cannot be read: ") + fileName);
-    const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(
-        QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
-    const QString text = decoder(bytes);
-    bool inSection = false;
-    for (const QString &raw : text.split(u'\n')) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(u'['))
-            inSection = Same(line, QStringLiteral("[oledb]"));
-        else if (inSection && !line.isEmpty() && !line.startsWith(u';'))
-            return line;
-    }
-    throw ConnectError(QStringLiteral("The data link file holds no connection string: ") +
-                       fileName);
-}
-
-// A string whose first part holds no "=" names a data source, as ADO reads it.
-QString AsAdoString(const QString &connectionString)
-{
-    if (connectionString.isEmpty() || connectionString.section(u';', 0, 0).contains(u'='))
-        return connectionString;
-    return Terminated(QStringLiteral("DSN=") + connectionString);
-}
-
-QString Unbraced(QString text)
-{
-    text = text.trimmed();
-    if (text.startsWith(u'{') && text.endsWith(u'}'))
-        text = text.mid(1, text.size() - 2);
-    return text;
-}
-
-// The Driver= value; a braced one runs to its "}", as the names of the
-// desktop drivers hold a ";" of their own.
-QString DriverKeyValue(const QString &connectionString)
-{
-    static const QRegularExpression bracedDriver(
-        QStringLiteral(R"((?:^|[;"\s])Driver\s*=\s*\{([^}]*)\})"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch braced = bracedDriver.match(connectionString);
-    if (braced.hasMatch())
-        return braced.captured(1).trimmed();
-    return Unbraced(ConnectionKeyValue(connectionString, QStringLiteral("Driver=")));
-}
-
-// The ODBC driver of a data source string, else the Driver= value, else the
-// provider text.
-QString ConnectionDriverName(const QString &text)
-{
-    const QString connectionString = AsAdoString(text);
-    if (Has(connectionString, QStringLiteral("DSN=")))
-        return OdbcAccess::Instance().DataSourceDriver(
-            ConnectionKeyValue(connectionString, QStringLiteral("DSN=")));
-    const QString driver = DriverKeyValue(connectionString);
-    return driver.isEmpty() ? Unbraced(ConnectionProviderText(connectionString)) : driver;
-}
-
-TDBDrv ConnectionDriverKind(const SqlConnection *connection, const QString &connectionString)
-{
-    TDBDrv kind = DriverKindFromName(ConnectionDriverName(connectionString));
-    if (kind == ddNoMatter)
-        kind = DriverKindFromName(ConnectionProviderText(connectionString));
-    if (kind == ddNoMatter && connection)
-        kind = connection->Settings().Kind;
-    return kind;
-}
-
-TDBDrv FileKind(const QString &fileName)
-{
-    const TDBDrv kind = FileKindFromExtension(LocalPath(fileName));
-    if (kind != ddUnknown)
-        return kind;
-    return IsSQLiteFile(LocalPath(fileName)) ? ddSQLite : ddNoMatter;
-}
-
-TDBDrv InterBaseKind(const QString &fileName)
-{
-    return LowerExtension(fileName) == QLatin1String(".fdb") ? ddFB : ddIB;
-}
-
-bool IsKnownKind(TDBDrv kind)
-{
-    return kind != ddNoMatter && kind != ddUnknown;
-}
-
-// Whether Word occurs in Text with no letter or digit on either side.
-bool ContainsWholeWord(const QString &text, const QString &word)
-{
-    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
-        const qsizetype end = at + word.size();
-        const bool startOk = at == 0 || !text[at - 1].isLetterOrNumber();
-        const bool endOk = end >= text.size() || !text[end].isLetterOrNumber();
-        if (startOk && endOk)
-            return true;
-    }
-    return false;
-}
-
-QString LotusWord(const QString &hint)
-{
-    for (const char *word : {"wk1", "wk3", "wk4", "wj2", "wj3"})
-        if (hint.contains(QLatin1String(word)))
-            return QString::fromLatin1(word);
-    return QString();
-}
-
-bool DriverFitsHint(const QString &driver, const QString &hint, TDBDrv entryKind,
-                    TDBDrv requestedKind, const QString &databaseName)
-{
-    if (Same(driver, hint) || entryKind == requestedKind)
-        return true;
-    if (hint.isEmpty())
-        return QFileInfo::exists(LocalPath(databaseName));
-    const QString d = driver.toLower();
-    const QString h = hint.toLower();
-    if (h.startsWith(u'.') && ContainsWholeWord(d, h))
-        return true;
-    struct Family
-    {
-        const char *extension, *prefix, *word;
-    };
-    static const Family families[] = {
-        {".db", "paradox", "paradox"}, {".dbf", "dbase", "dbase"}, {".txt", "text", "text"}};
-    for (const Family &f : families)
-        if ((h == QLatin1String(f.extension) || h.startsWith(QLatin1String(f.prefix))) &&
-            d.contains(QLatin1String(f.word)))
-            return true;
-    const QString lotus = LotusWord(h);
-    return !lotus.isEmpty() && d.startsWith(QLatin1String("lotus")) && d.indexOf(lotus, 5) >= 0;
-}
 
 // Kinds, extensions, hints and drivers whose failures are mended in the
 // connection string rather than by a login.
@@ -446,6 +224,19 @@ QString JetFolderString(const QString &format, const QString &folder)
            QStringLiteral(";DATABASE=") + folder + u';';
 }
 
+// The provider string of an Excel workbook, as Jet (.xls) and ACE write it.
+QString ExcelFileString(const QString &file, const QString &extension)
+{
+    if (extension == QLatin1String(".xls"))
+        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file +
+               QStringLiteral(";Extended Properties=\"Excel 8.0;HDR=YES\";");
+    const QString format = extension == QLatin1String(".xlsm") ? QStringLiteral("Excel 12.0 Macro")
+                           : extension == QLatin1String(".xlsb") ? QStringLiteral("Excel 12.0")
+                                                                 : QStringLiteral("Excel 12.0 Xml");
+    return QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=") + file +
+           QStringLiteral(";Extended Properties=\"") + format + QStringLiteral(";HDR=YES\";");
+}
+
 // The ADO route of one database name: resolving it, the strings tried in
 // their fixed order, the prompts, and the connection list.
 class AdoConnect
@@ -474,6 +265,10 @@ public:
         PutCredentials();
         const QString firstUser = m_rq.UserName;
         const bool connected = !m_rq.AskFirst && FirstTries();
+        // The driver manager's word on a missing data source does not tell
+        // a user of BDE aliases what to do.
+        if (!connected && m_bareAlias && Has(m_attempts.LastError, QStringLiteral("not found")))
+            m_attempts.LastError = UnknownAliasMessage(m_name);
         if (!connected && !PromptUntilConnected())
             return false;
         m_rq.Connection = m_attempts.Connection;
@@ -492,12 +287,28 @@ private:
         if (prefixed.NameType != dntUnknown)
             m_rq.NameType = prefixed.NameType;
         m_name = prefixed.Name;
+        TakeEngineForm();
         if (m_rq.NameType == dntConString) {
             if (m_rq.GivenString.isEmpty())
                 m_rq.GivenString = m_name;
             // The list names such an entry by its string, never with a password.
             m_name = WithoutPasswordKeys(m_name);
         }
+    }
+
+    // A PostgreSQL or MySQL URI, a libpq string or a Firebird server name
+    // goes on as the connection string that reaches the same database.
+    void TakeEngineForm()
+    {
+        if (!m_rq.GivenString.isEmpty() ||
+            (m_rq.NameType != dntUnknown && m_rq.NameType != dntConString))
+            return;
+        const QString converted = ConnectionStringOfEngineForm(m_name);
+        if (converted.isEmpty())
+            return;
+        m_rq.NameType = dntConString;
+        m_rq.GivenString = converted;
+        m_name = converted;
     }
 
     void ResolveFile()
@@ -586,6 +397,8 @@ private:
         } else {
             type = dntAlias;
             m_string = m_name;
+            m_bareAlias = !m_name.contains(u'=') && !m_name.contains(u'/') &&
+                          !m_name.contains(u'\\') && !m_name.contains(u'.');
         }
         return true;
     }
@@ -624,6 +437,8 @@ private:
         // A hint that names a format the chooser offers is preselected there.
         int preselect = -1;
         if (!hint.isEmpty()) {
+            if (!LotusWord(hint).isEmpty())
+                throw ConnectError(NoEngineMessage(ddLotus, hint));
             if (DesktopDriverHint(hint).isEmpty())
                 throw ConnectError(ConnText::FormatNotFound);
             preselect = InstalledDriverIndex(hint);
@@ -712,6 +527,13 @@ private:
             m_driver = QStringLiteral("Microsoft Access");
             return;
         }
+        if (kind == ddExcel) {
+            m_string = ExcelFileString(QFileInfo(path).absoluteFilePath(), extension);
+            m_driver = QStringLiteral("Excel");
+            return;
+        }
+        if (!LotusWord(extension).isEmpty())
+            throw ConnectError(NoEngineMessage(ddLotus, path));
         static const QStringList accepted = {".xls",   ".xlsx", ".xlsb", ".xlsm", ".mdb",
                                              ".accdb", ".udl",  ".dbc",  ".sdf",  ".gdb",
                                              ".ib",    ".fdb",  ".htm",  ".html"};
@@ -866,204 +688,11 @@ private:
     // The entry found again after the data source chooser.
     int m_chosenMatch = -1;
     bool m_cancelled = false;
+    // A plain word that is no data source: a BDE alias elsewhere.
+    bool m_bareAlias = false;
 };
 
 } // namespace
-
-void TkzDBInfo::SetConString(const QString &value)
-{
-    FConString = value;
-    FUserID = WithoutEnclosingQuotes(FirstKeyValue(value, "USER ID=", "UID="));
-    FPassword = Scrambled(WithoutEnclosingQuotes(FirstKeyValue(value, "PASSWORD=", "PWD=")));
-}
-
-void TkzDBInfo::SetUserID(const QString &value)
-{
-    FUserID = value;
-    if (BaseType == dbtADO && !FConString.isEmpty())
-        FConString = SetConnectionCredentials(FConString, value, QString(), false, true);
-}
-
-QString TkzDBInfo::Password() const
-{
-    return Scrambled(FPassword);
-}
-
-void TkzDBInfo::SetPassword(const QString &value)
-{
-    FPassword = Scrambled(value);
-    if (BaseType == dbtADO && !FConString.isEmpty())
-        FConString = SetConnectionCredentials(FConString, QString(), value, true, false);
-}
-
-void TkzDBInfo::SetToDefaults()
-{
-    *this = TkzDBInfo();
-}
-
-void TkzDBInfo::Assign(const TkzDBInfo &source)
-{
-    *this = source;
-}
-
-void TkzDBInfo::CalcDBDrv()
-{
-    switch (BaseType) {
-    case dbtIB:
-        DBDrv = InterBaseKind(Name);
-        break;
-    case dbtADO:
-        if (NameType == dntAlias) {
-            const OdbcAccess &odbc = OdbcAccess::Instance();
-            const QString source = odbc.IsODBCDataSource(Name)
-                                       ? Name
-                                       : ConnectionKeyValue(Name, QStringLiteral("DSN="));
-            DBDrv = DriverKindFromName(odbc.DataSourceDriver(source));
-            break;
-        }
-        DBDrv = ConnectionDriverKind(Ref.get(), FConString);
-        if (DBDrv == ddNoMatter && NameType == dntFile)
-            DBDrv = FileKind(Name);
-        break;
-    default:
-        // No BDE on this system; other engines keep the kind they were given.
-        break;
-    }
-}
-
-bool DriverMatches(const TkzDBInfo &entry, const QString &formatHint, TDBDrv requestedKind)
-{
-    if (DriverFitsHint(entry.Drv, formatHint, entry.DBDrv, requestedKind, entry.Name))
-        return true;
-    if (entry.Drv.isEmpty() || !formatHint.isEmpty())
-        return false;
-    const QString hint = entry.NameType == dntConString
-                             ? entry.ConString()
-                             : OdbcAccess::Instance().DataSourceDriver(entry.Name);
-    if (DriverFitsHint(entry.Drv, hint, entry.DBDrv, requestedKind, entry.Name))
-        return true;
-    return DriverKindFromName(entry.Drv) == DriverKindFromName(hint);
-}
-
-void TkzDBInfoList::SetItemIndex(int value)
-{
-    m_itemIndex = std::clamp(value, -1, Count() - 1);
-}
-
-void TkzDBInfoList::SetMaxCount(int value)
-{
-    m_maxCount = std::clamp(value, 4, 254);
-    Trim();
-}
-
-void TkzDBInfoList::Trim()
-{
-    while (Count() > m_maxCount)
-        Delete(0);
-}
-
-int TkzDBInfoList::ClampIndex(int index) const
-{
-    return std::clamp(index, -1, Count() - 1);
-}
-
-void TkzDBInfoList::Fill(TkzDBInfo &item, const QString &name, const QString &conString,
-                         const QString &userID, const QString &password, const QString &drv,
-                         TDBInfoNameType nameType, TDBInfoBaseType baseType)
-{
-    // The engine is set last, so the connection string takes the user name
-    // and password as given, not again from the setters.
-    item.SetToDefaults();
-    item.Name = name.trimmed();
-    item.SetConString(conString.trimmed());
-    item.SetUserID(userID);
-    item.SetPassword(password);
-    item.TempPassword = password;
-    item.Drv = drv;
-    item.NameType = nameType;
-    item.BaseType = baseType;
-    item.CalcDBDrv();
-}
-
-TkzDBInfo &TkzDBInfoList::AddItem(const QString &name, const QString &conString,
-                                  const QString &userID, const QString &password,
-                                  const QString &drv, TDBInfoNameType nameType,
-                                  TDBInfoBaseType baseType)
-{
-    const QString trimmedName = name.trimmed();
-    const QString trimmedString = conString.trimmed();
-    for (int i = 0; i < Count(); ++i) {
-        const TkzDBInfo &e = Items(i);
-        if (Same(e.Name, trimmedName) && e.ConString() == trimmedString && e.UserID() == userID &&
-            e.Password() == password && Same(e.Drv, drv) && e.NameType == nameType &&
-            e.BaseType == baseType) {
-            Delete(i);
-            break;
-        }
-    }
-    m_items.emplace_back();
-    Trim();
-    Fill(m_items.back(), name, conString, userID, password, drv, nameType, baseType);
-    return m_items.back();
-}
-
-TkzDBInfo &TkzDBInfoList::InsertItem(int index, const QString &name, const QString &conString,
-                                     const QString &userID, const QString &password,
-                                     const QString &drv, TDBInfoNameType nameType,
-                                     TDBInfoBaseType baseType)
-{
-    if (Count() >= m_maxCount) {
-        Delete(0);
-        --index;
-    }
-    index = std::clamp(index, 0, Count());
-    auto at = m_items.emplace(m_items.begin() + index);
-    Fill(*at, name, conString, userID, password, drv, nameType, baseType);
-    return *at;
-}
-
-void TkzDBInfoList::MoveItem(int index1, int index2)
-{
-    index1 = ClampIndex(index1);
-    index2 = ClampIndex(index2);
-    if (index1 == index2 || index1 < 0 || index2 < 0)
-        return;
-    TkzDBInfo item = std::move(m_items[static_cast<size_t>(index1)]);
-    m_items.erase(m_items.begin() + index1);
-    m_items.insert(m_items.begin() + index2, std::move(item));
-}
-
-void TkzDBInfoList::SwapItems(int index1, int index2)
-{
-    index1 = ClampIndex(index1);
-    index2 = ClampIndex(index2);
-    if (index1 == index2 || index1 < 0 || index2 < 0)
-        return;
-    std::swap(m_items[static_cast<size_t>(index1)], m_items[static_cast<size_t>(index2)]);
-}
-
-void TkzDBInfoList::Delete(int index)
-{
-    m_items.erase(m_items.begin() + index);
-    m_itemIndex = std::min(m_itemIndex, Count() - 1);
-}
-
-int TkzDBInfoList::Find(TDBInfoBaseType base, const QString &name, const QString &userName) const
-{
-    for (int i = Count() - 1; i >= 0; --i) {
-        const TkzDBInfo &e = Items(i);
-        if (e.BaseType == base && Same(e.Name, name) &&
-            (userName.isEmpty() || Same(e.UserID(), userName)))
-            return i;
-    }
-    return -1;
-}
-
-void TkzDBInfoList::ReleaseConnections()
-{
-    for (TkzDBInfo &e : m_items)
-        e.Ref.reset();
-}
 
 bool ConnectADO(ConnectRequest &request, TkzDBInfoList &list, const ConnectionHooks &hooks)
 {
@@ -1143,19 +772,6 @@ QStringList ChooserDrivers(const QStringList &installedDrivers)
     return drivers;
 }
 
-TkzDBInfoList &ConnectionList()
-{
-    static TkzDBInfoList list;
-    // The drivers' own registry goes before static objects do, so the live
-    // connections are released while the application object still exists.
-    static const bool releaseAtExit = [] {
-        qAddPostRoutine([] { ConnectionList().ReleaseConnections(); });
-        return true;
-    }();
-    Q_UNUSED(releaseAtExit);
-    return list;
-}
-
 namespace {
 
 // Jet, ACE and the desktop drivers take no comments in a statement.
@@ -1183,6 +799,24 @@ QString TableCommand(const TROZedazi &report, SqlConnection &connection)
     return table.left(dot);
 }
 
+// Oracle, DBISAM and Absolute Database have engines of their own only on
+// Windows; here such a report reaches its data only through an ODBC driver
+// that the user names.
+void RequireEngineOfType(TKZDataSourceType type, const QString &dbName)
+{
+    const char *engine = type == dstOracle             ? "Oracle"
+                         : type == dstDBISAM           ? "DBISAM"
+                         : type == dstAbsoluteDatabase ? "Absolute Database"
+                                                       : nullptr;
+    if (!engine)
+        return;
+    const PrefixedName name = SplitNamePrefix(dbName.trimmed(), PrefixEngine::ADO);
+    const bool throughOdbc = name.NameType == dntConString || name.Name.contains(u'=') ||
+                             OdbcAccess::Instance().IsODBCDataSource(name.Name);
+    if (!throughOdbc)
+        throw ConnectError(EngineMissingMessage(QString::fromLatin1(engine)));
+}
+
 } // namespace
 
 bool OpenReportRecordSet(TROZedazi &report, ConnectionHooks &hooks, TkzDBInfoList &list)
@@ -1196,6 +830,7 @@ bool OpenReportRecordSet(TROZedazi &report, ConnectionHooks &hooks, TkzDBInfoLis
             text = QStringLiteral("Invalid database name: %s");
         throw ConnectError(QString(text).replace(QLatin1String("%s"), report.DBName()));
     }
+    RequireEngineOfType(type, report.DBName());
     const bool sql = IsSelectStatement(report.DSName());
     ConnectRequest request;
     request.Name = report.DBName();

@@ -1,6 +1,8 @@
 #include "connect/sql_connection.h"
 
 #include "connect/desktop_query.h"
+#include "connect/engine_forms.h"
+#include "connect/excel_reader.h"
 #include "connect/firebird_probe.h"
 #include "connect/odbc_access.h"
 #include "connect/sqlite_declared_types.h"
@@ -61,16 +63,6 @@ QString OdbcPart(QString text)
         text = QStringLiteral("DSN=") + source + u';' + text;
     }
     return text;
-}
-
-QString NoEngineMessage(TDBDrv kind, const QString &provider)
-{
-    QString format = DriverKindName(kind).isEmpty() ? provider : DriverKindName(kind);
-    // A whole connection string may stand for the format; its password stays out.
-    for (const char *key : {"PASSWORD", "PWD", "Jet OLEDB:Database Password"})
-        while (RemoveConnectionKey(QString::fromLatin1(key), format)) {
-        }
-    return QStringLiteral("No database engine on this system reads the format: ") + format;
 }
 
 QString DriverPackageHint(const QString &driver)
@@ -142,6 +134,21 @@ QVariant StoredValue(const QVariant &value)
     return value;
 }
 
+// MDBTools says little about a file it cannot read; what is wrong is said here.
+void RequireAccessFile(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        throw ConnectError(QStringLiteral("Database file does not exist: ") + path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ConnectError(QStringLiteral("The database file %1 cannot be read: %2")
+                               .arg(path, file.errorString()));
+    const QByteArray header = file.read(19).mid(4);
+    if (header != "Standard Jet DB" && header != "Standard ACE DB")
+        throw ConnectError(
+            QStringLiteral("The file %1 is no Access database (.mdb, .accdb)").arg(path));
+}
+
 void RequireAnsweringServer(const SqlSettings &settings)
 {
     std::optional<FirebirdServerAddress> address = FirebirdServerOf(settings.DatabaseName);
@@ -168,7 +175,7 @@ bool IsSQLiteFile(const QString &fileName)
 
 bool IsFolderReaderDriver(const QString &driver)
 {
-    return driver == TextFolderDriver || driver == DbaseFolderDriver;
+    return driver == TextFolderDriver || driver == DbaseFolderDriver || driver == ExcelFileDriver;
 }
 
 namespace {
@@ -199,6 +206,20 @@ SqlSettings FolderReaderSettings(const QString &driver, const QString &path, con
     settings.DatabaseName = folder;
     settings.ConnectOptions = options;
     settings.Kind = kind;
+    return settings;
+}
+
+// Workbooks are read by our own reader; the binary .xlsb form has none.
+SqlSettings ExcelSettings(const QString &file, const QString &options)
+{
+    const QString path = LocalPath(file);
+    if (FileKindFromExtension(path) == ddExcel && !ExcelWorkbook::IsWorkbookFile(path))
+        ThrowNoEngine(ddNoMatter, QStringLiteral("Excel binary workbook ") + path);
+    SqlSettings settings;
+    settings.Driver = ExcelFileDriver;
+    settings.DatabaseName = path;
+    settings.ConnectOptions = options;
+    settings.Kind = ddExcel;
     return settings;
 }
 
@@ -323,14 +344,18 @@ SqlSettings JetSettings(const QString &connectionString, const DriverList &drive
 {
     const QString format = JetIsamFormat(connectionString);
     const QString path = FirstKeyValue(connectionString, {"Data Source=", "DATABASE=", "DBQ="});
+    const QString options = ConnectionExtendedProperties(connectionString);
     if (format.isEmpty()) {
         const TDBDrv fileKind = FileKindFromExtension(path);
         if (fileKind == ddACCESS || fileKind == ddUnknown)
             return AccessSettings(path, drivers);
+        if (fileKind == ddExcel)
+            return ExcelSettings(path, options);
         ThrowNoEngine(fileKind, path);
     }
     const TDBDrv kind = DriverKindFromName(format);
-    const QString options = ConnectionExtendedProperties(connectionString);
+    if (kind == ddExcel)
+        return ExcelSettings(path, options);
     if (kind == ddTXT)
         return FolderReaderSettings(TextFolderDriver, path, options, ddTXT);
     if (kind == ddDBASE || kind == ddFoxPro)
@@ -351,6 +376,8 @@ SqlSettings MappedOdbcSettings(const QString &connectionString, const QString &d
     case ddDBASE:
     case ddFoxPro:
         return FolderReaderSettings(DbaseFolderDriver, folder, QString(), ddDBASE);
+    case ddExcel:
+        return ExcelSettings(FirstKeyValue(connectionString, {"DBQ=", "Database="}), QString());
     default:
         break;
     }
@@ -372,7 +399,6 @@ SqlSettings MappedOdbcSettings(const QString &connectionString, const QString &d
     case ddMYSQL:
         return MySqlSettings(connectionString);
     case ddPDOX:
-    case ddExcel:
     case ddORA:
     case ddHTML:
     case ddLotus:
@@ -463,6 +489,10 @@ SqlSettings SettingsFrom(const QString &connectionString, const DriverList &driv
         settings.DatabaseName =
             FirstKeyValue(connectionString, {"Initial Catalog=", "Location=", "Database="});
         settings.ConnectOptions = QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds);
+        // libpq settings of the user's own (sslmode, application_name, ...).
+        const QString extra = ConnectionExtendedProperties(connectionString);
+        if (!extra.isEmpty())
+            settings.ConnectOptions += u';' + extra;
         settings.Kind = ddPGSQL;
         return withCredentials(settings);
     }
@@ -476,6 +506,8 @@ SqlSettings SettingsFrom(const QString &connectionString, const DriverList &driv
     }
     if (kind == ddMYSQL)
         return withCredentials(MySqlSettings(connectionString));
+    if (provider.isEmpty() && !connectionString.contains(u'='))
+        throw ConnectError(UnknownAliasMessage(connectionString.trimmed()));
     ThrowNoEngine(kind, provider.isEmpty() ? connectionString : provider);
 }
 
@@ -541,6 +573,13 @@ void SqlConnection::SetCredentials(const QString &userName, const QString &passw
 
 void SqlConnection::Connect()
 {
+    if (m_settings.Driver == ExcelFileDriver) {
+        if (!QFileInfo(m_settings.DatabaseName).isFile())
+            throw ConnectError(QStringLiteral("The workbook does not exist: ") +
+                               m_settings.DatabaseName);
+        m_folderOpen = true;
+        return;
+    }
     if (IsFolderReaderDriver(m_settings.Driver)) {
         if (!QFileInfo(m_settings.DatabaseName).isDir())
             throw ConnectError(QStringLiteral("The folder of the tables does not exist: ") +
@@ -558,12 +597,25 @@ void SqlConnection::Connect()
     if (m_settings.Driver == QLatin1String("QSQLITE"))
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
                                  .arg(ConnectTimeoutSeconds * 1000));
-    if (m_settings.Driver == QLatin1String("QIBASE"))
+    QString userName = m_settings.UserName;
+    QString password = m_settings.Password;
+    if (m_settings.Driver == QLatin1String("QIBASE")) {
         RequireAnsweringServer(m_settings);
+        // The driver always hands the client a user name, so the client's
+        // own ISC_USER and ISC_PASSWORD are taken here.
+        if (userName.isEmpty())
+            userName = qEnvironmentVariable("ISC_USER");
+        if (password.isEmpty())
+            password = qEnvironmentVariable("ISC_PASSWORD");
+    }
+    if (m_settings.Driver == QLatin1String("QMYSQL") && password.isEmpty())
+        password = qEnvironmentVariable("MYSQL_PWD");
     if (m_settings.Driver == QLatin1String("QODBC"))
         KeepOdbcLibrariesLoaded();
-    db.setUserName(m_settings.UserName);
-    if (!db.open(m_settings.UserName, m_settings.Password))
+    if (m_settings.Kind == ddACCESS)
+        RequireAccessFile(FirstKeyValue(m_settings.DatabaseName, {"DBQ="}));
+    db.setUserName(userName);
+    if (!db.open(userName, password))
         throw ConnectError(EngineMessage(db.lastError()));
 }
 

@@ -20,11 +20,13 @@ struct SqlSettings
     TDBDrv Kind = ddNoMatter;
 };
 
-// Folders of delimited text files and of dBASE tables are read by readers of
-// our own; such settings name the folder in DatabaseName and carry the
-// string's Extended Properties in ConnectOptions.
+// Folders of delimited text files and of dBASE tables, and Excel workbooks,
+// are read by readers of our own; such settings name the folder (the
+// workbook) in DatabaseName and carry the string's Extended Properties in
+// ConnectOptions.
 inline const QString TextFolderDriver = QStringLiteral("FSC_TEXT_FOLDER");
 inline const QString DbaseFolderDriver = QStringLiteral("FSC_DBASE_FOLDER");
+inline const QString ExcelFileDriver = QStringLiteral("FSC_EXCEL_FILE");
 bool IsFolderReaderDriver(const QString &driver);
 
 // Seconds a connection attempt may take before it fails.

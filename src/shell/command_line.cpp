@@ -1,11 +1,11 @@
 #include "shell/command_line.h"
 
 #include "shell/process_state.h"
+#include "shell/resource_paths.h"
 #include "shell/session_actions.h"
 #include "ui/prompt.h"
 #include "ui/ui_string.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -374,8 +374,7 @@ private:
             ReportError(UIString(82));
             return false;
         }
-        m_state.CurrentFileName = QDir(QCoreApplication::applicationDirPath())
-                                      .filePath(QStringLiteral("PrintFolderList.dtt"));
+        m_state.CurrentFileName = PrintFolderListTemplate();
         return true;
     }
 
@@ -444,4 +443,12 @@ void ProcessParams(const QStringList &arguments, ProcessState &state, ReportSess
 void ReportCommandLineError(const QString &text, ProcessState &state, ReportSessionActions &actions)
 {
     CommandLineRun(state, actions).ReportError(text);
+}
+
+QStringList CommandLineSwitchNames()
+{
+    QStringList names;
+    for (const SwitchRule &rule : SwitchTable())
+        names << QLatin1String(rule.Name);
+    return names;
 }

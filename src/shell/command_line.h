@@ -35,3 +35,7 @@ void ProcessParams(const QStringList &arguments, ProcessState &state,
 // error box, and marks the run as failed. A minimized run's window is restored first.
 void ReportCommandLineError(const QString &text, ProcessState &state,
                             ReportSessionActions &actions);
+
+// The switches in the order they are tried, as the table names them
+// ("/print", "/pages="); the manual page and the completion list them all.
+QStringList CommandLineSwitchNames();

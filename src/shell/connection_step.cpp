@@ -1,5 +1,6 @@
 #include "shell/connection_step.h"
 
+#include "data/path_resolution.h"
 #include "model/trozedazi.h"
 #include "shell/process_state.h"
 #include "shell/report_session.h"
@@ -8,8 +9,27 @@
 #include "ui/param_frm.h"
 #include "ui/ui_string.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
+
+namespace {
+
+// A database file that the template names relative to its own folder is
+// found there, wherever the program was started from. The report keeps the
+// full name for this opening; it is not a change to the template.
+void UseDatabaseBesideTemplate(TROZedazi &report)
+{
+    const QString name = report.DBName().trimmed();
+    const QString resolved = ResolveFilePath(name, report.TemplateFileName);
+    if (resolved == name || !QFileInfo(resolved).isFile())
+        return;
+    const bool modified = report.Modified();
+    report.SetDBName(QFileInfo(resolved).absoluteFilePath());
+    report.SetModified(modified);
+}
+
+} // namespace
 
 void InstallConnectionStep(ReportSession &session, ProcessState &state, ConnectionHooks prompts)
 {
@@ -21,6 +41,7 @@ void InstallConnectionStep(ReportSession &session, ProcessState &state, Connecti
         // Read at each opening: the language may have changed since.
         if (hooks.ParamDialogCaption.isEmpty())
             hooks.ParamDialogCaption = UIString(20282);
+        UseDatabaseBesideTemplate(report);
         if (!OpenReportRecordSet(report, hooks, ConnectionList()))
             return false;
         report.Dataset->Open();

@@ -1,7 +1,9 @@
 #include "shell/entry.h"
 
+#include "shell/gnu_options.h"
 #include "shell/preview_frm.h"
 #include "shell/startup.h"
+#include "shell/thumbnail.h"
 #include "ui/headless.h"
 
 #include <QApplication>
@@ -23,6 +25,10 @@ QStringList ArgumentsOf(int argc, char **argv)
 int RunProgram(int argc, char **argv)
 {
     const QStringList arguments = ArgumentsOf(argc, argv);
+    if (const auto exitCode = RunGnuOption(arguments))
+        return *exitCode;
+    if (IsThumbnailRequest(arguments))
+        return RunThumbnailer(argc, argv, arguments);
     // Without a display the window system cannot start; draw off-screen instead.
     if (IsHeadless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

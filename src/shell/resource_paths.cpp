@@ -4,20 +4,27 @@
 #include <QDir>
 #include <QFileInfo>
 
+#ifndef FSC_RESOURCE_DIR_FROM_BINDIR
+#define FSC_RESOURCE_DIR_FROM_BINDIR "../share/folioscope"
+#endif
+
 QString ProgramResourceFolder()
 {
     const QString overridden = qEnvironmentVariable("FOLIOSCOPE_RESOURCE_DIR");
     if (!overridden.isEmpty())
         return QDir::cleanPath(overridden);
     const QString own = QCoreApplication::applicationDirPath();
-    const QString shared = QDir::cleanPath(own + QStringLiteral("/../share/folioscope"));
-    if (!QFileInfo::exists(own + QStringLiteral("/english.lng")) &&
-        QFileInfo::exists(shared + QStringLiteral("/english.lng")))
-        return shared;
-    return own;
+    if (QFileInfo::exists(own + QStringLiteral("/english.lng")))
+        return own;
+    return QDir::cleanPath(own + QLatin1Char('/') + QStringLiteral(FSC_RESOURCE_DIR_FROM_BINDIR));
 }
 
 QString HelpFolder()
 {
     return ProgramResourceFolder() + QStringLiteral("/help");
+}
+
+QString PrintFolderListTemplate()
+{
+    return ProgramResourceFolder() + QStringLiteral("/PrintFolderList.dtt");
 }

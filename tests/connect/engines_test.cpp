@@ -218,9 +218,9 @@ TEST_F(Engines, FormatsWithoutAnEngineNameTheirFormat)
     {
         QString dbName, message;
     } cases[] = {
-        {"<CONSTR>Provider=OraOLEDB.Oracle;Data Source=orcl;", "Oracle"},
-        {"<CONSTR>Provider=MSDASQL;Driver={Microsoft Excel Driver (*.xls)};DBQ=/data/x.xls;",
-         "Microsoft Excel"},
+        {"<CONSTR>Provider=OraOLEDB.Oracle;Data Source=orcl;", "format: Oracle."},
+        {"<CONSTR>Provider=MSDASQL;Driver={Microsoft Paradox Driver (*.db )};DefaultDir=/data;",
+         "format: Paradox."},
     };
     for (const Case &c : cases) {
         report.SetDBName(c.dbName);
@@ -228,7 +228,7 @@ TEST_F(Engines, FormatsWithoutAnEngineNameTheirFormat)
             OpenReportRecordSet(report, hooks, list);
             ADD_FAILURE() << c.dbName.toStdString();
         } catch (const ConnectError &e) {
-            EXPECT_TRUE(e.message().endsWith(c.message)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.message)) << e.message().toStdString();
         }
     }
 }

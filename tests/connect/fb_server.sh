@@ -81,16 +81,9 @@ EOF
     exit 1
     ;;
   stop)
-    [ -f "$dir/server.pid" ] || exit 0
-    pid=$(cat "$dir/server.pid")
     # The server sometimes lets a TERM pass; it gets a KILL after ten seconds.
-    kill -TERM "$pid" 2>/dev/null || exit 0
-    for _ in $(seq 1 100); do
-      kill -0 "$pid" 2>/dev/null || { rm -f "$dir/server.pid"; exit 0; }
-      sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-    rm -f "$dir/server.pid"
+    source "$(dirname "$0")/pid_file.sh"
+    stop_by_pid_file "$dir" 100
     ;;
   *)
     echo "usage: $0 start DIR PORT | stop DIR | available" >&2

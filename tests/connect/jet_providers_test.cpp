@@ -60,6 +60,17 @@ TEST(JetProviders, StringsReachTheEnginesOfThisSystem)
          "shop", "dbhost", -1, "me", ddMYSQL},
         {"Driver={MySQL ODBC 8.0 Unicode Driver};Server=h;Port=3307;Database=shop;User=me;",
          "QMYSQL", "shop", "h", 3307, "me", ddMYSQL},
+        // Excel workbooks go to our reader, whichever provider or driver names them.
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/b.xls;Extended Properties=\"Excel 8.0;"
+         "HDR=Yes\";",
+         ExcelFileDriver, "/d/b.xls", "", -1, "", ddExcel},
+        {"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=C:\\d\\b.xlsx;Extended Properties=\"Excel "
+         "12.0 Xml;HDR=NO\";",
+         ExcelFileDriver, "C:/d/b.xlsx", "", -1, "", ddExcel},
+        {"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/d/m.xlsm;", ExcelFileDriver, "/d/m.xlsm",
+         "", -1, "", ddExcel},
+        {"Driver={Microsoft Excel Driver (*.xls, *.xlsx, *.xlsm, *.xlsb)};DBQ=/d/a.xlsx;",
+         ExcelFileDriver, "/d/a.xlsx", "", -1, "", ddExcel},
         // Strings that worked before keep working.
         {"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=db;", "QODBC",
          "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=db;", "", -1, "",
@@ -91,26 +102,24 @@ TEST(JetProviders, FormatsWithoutAnEngineFailNamingTheFormat)
         QStringList installed;
         QStringList named; // parts the message must hold
     } cases[] = {
-        {"Provider=MSDAORA;Data Source=orcl;", Installed, {"Oracle"}},
+        {"Provider=MSDAORA;Data Source=orcl;", Installed, {"Oracle", "Oracle's ODBC driver"}},
         {"Provider=OraOLEDB.Oracle;Data Source=orcl;", Installed, {"Oracle"}},
         {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d;Extended Properties=Paradox 5.x;",
          Installed,
          {"Paradox"}},
-        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/b.xls;Extended Properties=\"Excel 8.0;"
-         "HDR=Yes\";",
+        {"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/d/b.xlsb;Extended Properties=\"Excel "
+         "12.0\";",
          Installed,
-         {"Microsoft Excel"}},
-        {"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/d/b.xlsx;Extended Properties=\"Excel "
-         "12.0 Xml\";",
+         {"/d/b.xlsb", "Save the workbook as an Excel workbook (.xlsx)"}},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d;Extended Properties=Lotus WK3;",
          Installed,
-         {"Microsoft Excel"}},
+         {"Lotus", "Save the sheet as an Excel workbook"}},
         {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/p.htm;Extended Properties=HTML Import;",
          Installed,
          {"HTML"}},
         {"Driver={Microsoft Paradox Driver (*.db )};DriverID=26;DefaultDir=/d;",
          Installed,
          {"Paradox"}},
-        {"Driver={Microsoft Excel Driver (*.xls)};DBQ=/d/a.xls;", Installed, {"Microsoft Excel"}},
         {"Driver={Microsoft Visual FoxPro Driver};SourceType=DBC;SourceDB=/d/a.dbc;",
          Installed,
          {"Visual FoxPro"}},

@@ -4,7 +4,6 @@
 #include "shell/command_line.h"
 #include "shell_fakes.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <functional>
@@ -344,8 +343,10 @@ TEST_F(ProcessParamsTest, AbsolutePathOfAnExistingFileIsOpened)
 
 TEST_F(ProcessParamsTest, PrintFolder)
 {
-    const QString listing =
-        QDir(QCoreApplication::applicationDirPath()).filePath("PrintFolderList.dtt");
+    // The listing template is taken from the program's resource folder.
+    const QString resources = Folder.MakeFolder("resources");
+    qputenv("FOLIOSCOPE_RESOURCE_DIR", resources.toUtf8());
+    const QString listing = QDir(resources).filePath("PrintFolderList.dtt");
     const QString inbox = Folder.MakeFolder("in box");
     const QString file = Folder.Touch("in box/a.txt");
 
@@ -359,6 +360,7 @@ TEST_F(ProcessParamsTest, PrintFolder)
         EXPECT_EQ(state.CurrentFileName, listing);
         EXPECT_EQ(session.Calls, QStringList{"load PrintFolderList.dtt unattended=1"});
     }
+    qunsetenv("FOLIOSCOPE_RESOURCE_DIR");
     EXPECT_TRUE(Prompts.Texts.isEmpty());
 }
 

@@ -1,9 +1,12 @@
 // One report run headless against SQLite, PostgreSQL (natively and through
-// the psqlODBC driver) and a Firebird server: the templates differ only in
-// DBName, DataSourceType and DBUserName, the password comes from the command
-// line, and every export must equal the text worked out by hand. The servers
-// run on free loopback ports, started and stopped by the scripts of
-// tests/connect, so that this suite may run beside the connection tests.
+// the psqlODBC driver), a Firebird server, a MariaDB server and Excel
+// workbooks (.xls and .xlsx): the templates differ only in DBName,
+// DataSourceType and DBUserName (and, for the workbooks, a DSName on their
+// one sheet), the password comes from the command line or from the engine's
+// own environment, and every export must equal the text worked out by hand.
+// The servers run on free loopback ports, started and stopped by the scripts
+// of tests/connect, so that this suite may run beside the connection tests.
+// The workbooks are made by LibreOffice from a CSV file at test time.
 #include "support/sql_fixture.h"
 
 #include <QDir>
@@ -27,6 +30,7 @@ const QString SalesScript = QStringLiteral(TEST_DATA_DIR "/db/sales_engines.sql"
 const QString BaseTemplate = QStringLiteral(TEST_DATA_DIR "/e2e/sales_engines.dtt");
 const QString PgScript = QStringLiteral(FSC_SOURCE_DIR "/tests/connect/pg_server.sh");
 const QString FbScript = QStringLiteral(FSC_SOURCE_DIR "/tests/connect/fb_server.sh");
+const QString MariaScript = QStringLiteral(FSC_SOURCE_DIR "/tests/connect/mariadb_server.sh");
 const QString PsqlOdbcDriver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so");
 
 // 10 mm margins; objects at 0, 20, 50, 80, 100 and 130 mm make grid columns
@@ -193,6 +197,80 @@ struct PostgresServer
     }
 };
 
+// The report's rows as the one sheet of a workbook would hold them.
+const QByteArray SalesCsv = "id,name,amount,quantity,sold,note\n"
+                            "101,Ann,20.25,3,2024-01-05,first\n"
+                            "102,Ann,5,1,2024-02-10,\n"
+                            "103,Zo\xC3\xAB,12.75,,,no date\n"
+                            "104,Bob,,2,2024-03-01,open\n"
+                            "105,Zo\xC3\xAB,-7.5,1,2024-12-31,refund\n";
+const QString SheetQuery =
+    QStringLiteral("select id, name, amount, quantity, sold, note from [Sales$] order by id");
+
+// Sales.xls and Sales.xlsx beside Sales.csv in the folder, made by
+// LibreOffice with a profile of its own; false when it cannot run.
+bool MakeWorkbooks(const QString &folder)
+{
+    if (!WriteFile(folder + "/Sales.csv", SalesCsv))
+        return false;
+    for (const char *format : {"xlsx", "xls:MS Excel 97"}) {
+        QProcess office;
+        office.start("soffice", {"--headless", "-env:UserInstallation=file://" + folder + "/lo",
+                                 "--infilter=CSV:44,34,76,1", "--convert-to", format, "--outdir",
+                                 folder, folder + "/Sales.csv"});
+        if (!office.waitForFinished(120000) || office.exitCode() != 0)
+            return false;
+    }
+    return QFileInfo::exists(folder + "/Sales.xls") && QFileInfo::exists(folder + "/Sales.xlsx");
+}
+
+// A throw-away MariaDB server with the sales database, read by the user
+// "reader" with a password over TCP.
+struct MariaDbServer
+{
+    QString Dir;
+    int Port = -1;
+    bool Started = false;
+
+    MariaDbServer() = default;
+    ~MariaDbServer() { Stop(); }
+    MariaDbServer(const MariaDbServer &) = delete;
+    MariaDbServer &operator=(const MariaDbServer &) = delete;
+
+    bool Start(const QString &dir, const QString &readerPassword)
+    {
+        Dir = dir;
+        Port = FreePort();
+        Started = RunScript(MariaScript, {"start", Dir, QString::number(Port)}) == 0;
+        if (!Started)
+            return false;
+        QFile script(SalesScript);
+        if (!script.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray statements =
+            "CREATE DATABASE sales CHARACTER SET utf8mb4; USE sales;\n" + script.readAll() +
+            "\nCREATE USER 'reader'@'127.0.0.1' IDENTIFIED BY '" + readerPassword.toUtf8() +
+            "';\nGRANT SELECT ON sales.* TO 'reader'@'127.0.0.1';\n";
+        QProcess client;
+        client.start("mariadb", {"--no-defaults", "--socket=" + Dir + "/socket", "-u", "root",
+                                 "--default-character-set=utf8mb4"});
+        client.write(statements);
+        client.closeWriteChannel();
+        if (!client.waitForFinished(60000) || client.exitCode() != 0) {
+            ADD_FAILURE() << client.readAllStandardError().toStdString();
+            return false;
+        }
+        return true;
+    }
+
+    void Stop()
+    {
+        if (Started)
+            RunScript(MariaScript, {"stop", Dir});
+        Started = false;
+    }
+};
+
 class E2eEngines : public ::testing::Test
 {
 protected:
@@ -213,11 +291,17 @@ protected:
             fbAvailable = true;
             fbStarted = StartFirebird();
         }
+        if (RunScript(MariaScript, {"available"}) == 0) {
+            mariaAvailable = true;
+            mariaStarted = mariadb.Start(work->filePath("maria"), password);
+        }
+        workbooksMade = MakeWorkbooks(work->path());
     }
 
     static void TearDownTestSuite()
     {
         postgres.Stop();
+        mariadb.Stop();
         if (fbStarted)
             RunScript(FbScript, {"stop", fbDir});
         work.reset();
@@ -226,7 +310,8 @@ protected:
     static void WriteOdbcConfiguration()
     {
         WriteFile(work->filePath("odbcinst.ini"),
-                  "[PostgreSQL Unicode]\nDriver=" + PsqlOdbcDriver.toUtf8() + "\n");
+                  "[PostgreSQL Unicode]\nDriver=" + PsqlOdbcDriver.toUtf8() +
+                      "\n[FreeTDS]\nDriver=libtdsodbc.so\n[MDBTools]\nDriver=libmdbodbc.so\n");
         WriteFile(work->filePath("odbc.ini"),
                   "[SalesPg]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=" +
                       QByteArray::number(postgres.Port) + "\nDatabase=sales\n");
@@ -269,6 +354,8 @@ protected:
             return "PostgreSQL server programs are not installed (scripts/install-deps)";
         if (!fbAvailable)
             return "the Firebird server is not installed (scripts/install-deps)";
+        if (!mariaAvailable)
+            return "the MariaDB server is not installed (scripts/install-deps)";
         return QString();
     }
 
@@ -310,7 +397,7 @@ protected:
 
     // fscview headless on a template with a password; the export as written.
     static Run Fscview(const QString &templateFile, const QString &password,
-                       QProcess *started = nullptr)
+                       QProcess *started = nullptr, const QStringList &environmentLines = {})
     {
         const QString out = work->filePath(QFileInfo(templateFile).baseName() + ".txt");
         QFile::remove(out);
@@ -321,6 +408,8 @@ protected:
         environment.insert("TMPDIR", work->path());
         environment.insert("ODBCSYSINI", work->path());
         environment.insert("ODBCINI", work->filePath("odbc.ini"));
+        for (const QString &line : environmentLines)
+            environment.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(work->path());
         QStringList arguments{templateFile, "-exporttofile=" + out, "-closewhendone"};
@@ -349,28 +438,65 @@ protected:
     static inline int fbPort = -1;
     static inline bool fbAvailable = false;
     static inline bool fbStarted = false;
+    static inline MariaDbServer mariadb;
+    static inline bool mariaAvailable = false;
+    static inline bool mariaStarted = false;
+    static inline bool workbooksMade = false;
 };
 
 TEST_F(E2eEngines, EveryEngineExportsTheSameText)
 {
+    const QString pg = QString::number(postgres.Port);
+    const QString maria = QString::number(mariadb.Port);
+    // Passwords that come from the engines' own sources stay off the command line.
+    const QStringList pgEnvironment{"PGPASSWORD=" + password};
+    const QStringList fbEnvironment{"ISC_USER=SYSDBA", "ISC_PASSWORD=" + fbPassword};
     struct Case
     {
         const char *Name;
         QString Type, DBName, User, Password;
+        QStringList Environment;
+        QString DSName;
     };
     const Case cases[] = {
         {"sqlite", "dstADO", sqliteFile, "", ""},
         {"postgres", "dstADO", PostgresConString(postgres.Port), "reader", password},
+        {"postgres-uri", "dstADO", "postgresql://reader@127.0.0.1:" + pg + "/sales", "", "",
+         pgEnvironment},
+        {"postgres-libpq", "dstADO", "host=127.0.0.1 port=" + pg + " dbname=sales user=reader", "",
+         "", pgEnvironment},
         {"odbc", "dstADO", "<DSN>SalesPg", "reader", password},
         {"firebird", "dstInterbase", FirebirdName(fbDatabase), "SYSDBA", fbPassword},
+        {"firebird-ado", "dstADO", FirebirdName(fbDatabase), "SYSDBA", fbPassword},
+        {"firebird-isc", "dstInterbase", FirebirdName(fbDatabase), "", "", fbEnvironment},
+        {"firebird-ado-isc", "dstADO", FirebirdName(fbDatabase), "", "", fbEnvironment},
+        {"mariadb-uri", "dstADO", "mysql://reader@127.0.0.1:" + maria + "/sales", "", password},
+        {"mariadb-env",
+         "dstADO",
+         "mysql://reader@127.0.0.1:" + maria + "/sales",
+         "",
+         "",
+         {"MYSQL_PWD=" + password}},
+        {"mariadb-ado", "dstADO",
+         "<CONSTR>Provider=MySQLProv;Location=127.0.0.1;Port=" + maria + ";Data Source=sales;",
+         "reader", password},
+        {"mariadb-odbc", "dstADO",
+         "<CONSTR>Driver={MySQL ODBC 8.0 Unicode Driver};Server=127.0.0.1;Port=" + maria +
+             ";Database=sales;",
+         "reader", password},
+        {"excel-xls", "dstADO", work->filePath("Sales.xls"), "", "", {}, SheetQuery},
+        {"excel-xlsx", "dstADO", work->filePath("Sales.xlsx"), "", "", {}, SheetQuery},
     };
     if (!MissingServers().isEmpty())
         GTEST_SKIP() << MissingServers().toStdString();
     ASSERT_TRUE(pgStarted) << "the loopback PostgreSQL server did not start";
     ASSERT_TRUE(fbStarted) << "the loopback Firebird server did not start";
+    ASSERT_TRUE(mariaStarted) << "the loopback MariaDB server did not start";
+    ASSERT_TRUE(workbooksMade) << "LibreOffice did not make the workbooks (scripts/install-deps)";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        const Run run = Fscview(Template(c.Name, c.Type, c.DBName, c.User), c.Password);
+        const Run run = Fscview(Template(c.Name, c.Type, c.DBName, c.User, c.DSName), c.Password,
+                                nullptr, c.Environment);
         EXPECT_EQ(run.ExitCode, 0) << run.StandardError.toStdString();
         EXPECT_EQ(run.Export, ExpectedSales);
     }
@@ -415,6 +541,16 @@ TEST_F(E2eEngines, UnreachableServersAndFailedLoginsEndTheRunWithTheEngineMessag
          "password authentication failed for user \"reader\""},
         {"fb-login", "dstInterbase", FirebirdName(fbDatabase), "SYSDBA", fbPassword + "x",
          "Your user name and password are not defined"},
+        {"maria-closed", "dstADO", "mysql://reader@127.0.0.1:" + QString::number(closed) + "/sales",
+         "", password, "Can't connect to server on '127.0.0.1'"},
+        {"maria-login", "dstADO",
+         "mysql://reader@127.0.0.1:" + QString::number(mariadb.Port) + "/sales", "", password + "x",
+         "Access denied for user 'reader'"},
+        // SQL Server goes through FreeTDS; its own word on a closed port.
+        {"mssql-closed", "dstADO",
+         "<CONSTR>Provider=SQLOLEDB.1;Data Source=127.0.0.1," + QString::number(closed) +
+             ";Initial Catalog=sales;",
+         "sa", password, "[FreeTDS]"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -422,6 +558,46 @@ TEST_F(E2eEngines, UnreachableServersAndFailedLoginsEndTheRunWithTheEngineMessag
         EXPECT_EQ(run.ExitCode, 1);
         EXPECT_TRUE(run.StandardError.contains(c.Message)) << run.StandardError.toStdString();
         EXPECT_FALSE(run.StandardError.contains(c.Password)) << "passwords are never shown";
+        EXPECT_TRUE(run.Export.isNull()) << "no export file";
+    }
+}
+
+// Engines that exist only on Windows, and BDE aliases: the message names the
+// engine or the alias and says what to do instead; exit code 1, no export.
+TEST_F(E2eEngines, FormatsWithoutAnEngineSayWhatToDoInstead)
+{
+    const QString folder = work->filePath("desktop");
+    QDir().mkpath(folder);
+    for (const char *file : {"budget.wk1", "book.xlsb", "customer.db", "shop.mdb"})
+        WriteFile(folder + u'/' + QLatin1String(file), "not a table");
+    struct Case
+    {
+        const char *Name;
+        QString Type, DBName, DSName, Message;
+    };
+    const Case cases[] = {
+        {"oracle-type", "dstOracle", "ORCL", "", "There is no Oracle engine for Linux"},
+        {"oracle-provider", "dstADO", "<CONSTR>Provider=OraOLEDB.Oracle;Data Source=ORCL;", "",
+         "reads the format: Oracle. Install Oracle's ODBC driver"},
+        {"dbisam", "dstDBISAM", folder, "", "There is no DBISAM engine for Linux"},
+        {"absolute", "dstAbsoluteDatabase", folder + "/sales.abs", "",
+         "There is no Absolute Database engine for Linux"},
+        {"paradox", "dstADO", folder, "customer.db", "reads the format: Paradox. Export"},
+        {"lotus", "dstADO", folder + "/budget.wk1", "", "reads the format: Lotus. Save the sheet"},
+        {"xlsb", "dstADO", folder + "/book.xlsb", "", "Save the workbook as an Excel workbook"},
+        // Access files are read by MDBTools, which says little about a file it cannot read.
+        {"access", "dstADO", folder + "/shop.mdb", "", "is no Access database (.mdb, .accdb)"},
+        {"access-missing", "dstADO", "<FILE>" + folder + "/gone.mdb", "",
+         "Database file does not exist: " + folder + "/gone.mdb"},
+        {"bde-alias", "dstBDE", "DBDEMOS", "customer",
+         "\"DBDEMOS\" is no database file, folder, ODBC data source or connection string here. "
+         "BDE aliases do not exist on Linux"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Run run = Fscview(Template(c.Name, c.Type, c.DBName, "", c.DSName), QString());
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.StandardError.contains(c.Message)) << run.StandardError.toStdString();
         EXPECT_TRUE(run.Export.isNull()) << "no export file";
     }
 }

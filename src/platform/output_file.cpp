@@ -1,6 +1,7 @@
 #include "platform/output_file.h"
 
 #include <QFileInfo>
+#include <cerrno>
 
 OutputFile::OutputFile(const QString &fileName) : m_fileName(fileName)
 {
@@ -25,13 +26,24 @@ QIODevice &OutputFile::device()
 
 bool OutputFile::writeAll(const QByteArray &bytes)
 {
-    return device().write(bytes) == bytes.size();
+    errno = 0;
+    if (device().write(bytes) == bytes.size())
+        return true;
+    if (errno != 0)
+        m_writeError = qt_error_string(errno);
+    return false;
 }
 
 bool OutputFile::commit()
 {
-    if (m_staged)
-        return m_staged->commit();
+    errno = 0;
+    if (m_staged) {
+        if (m_staged->commit())
+            return true;
+        if (errno != 0 && m_writeError.isEmpty())
+            m_writeError = qt_error_string(errno);
+        return false;
+    }
     // A device reports a full disk only when the buffer goes out.
     const bool flushed = m_inPlace->flush();
     m_inPlace->close();
@@ -48,5 +60,7 @@ void OutputFile::cancel()
 
 QString OutputFile::errorString() const
 {
+    if (!m_writeError.isEmpty())
+        return m_writeError;
     return m_staged ? m_staged->errorString() : m_inPlace->errorString();
 }

@@ -31,4 +31,7 @@ private:
     QString m_fileName;
     std::unique_ptr<QSaveFile> m_staged;
     std::unique_ptr<QFile> m_inPlace;
+    // What the system said when a write failed: a staged file tells it only
+    // at commit, and then not always.
+    QString m_writeError;
 };

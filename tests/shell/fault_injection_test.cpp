@@ -109,7 +109,8 @@ TEST(FaultInjection, ExportToAFullDiskEndsTheRunWithTheDiskMessage)
     const ProgramRun full =
         Fscview({list, "-exporttofile=" + target, "-closewhendone"}, stores.path());
     EXPECT_EQ(full.ExitCode, 1);
-    EXPECT_TRUE(full.StandardError.contains("No space left on device"))
+    EXPECT_TRUE(full.StandardError.contains("Cannot write file \"" + target +
+                                            "\". No space left on device"))
         << full.StandardError.toStdString();
     EXPECT_EQ(disk.Files(), QStringList()) << "neither the file nor a half-written one stays";
     EXPECT_TRUE(QDir(stores.path()).entryList(QDir::Files).isEmpty()) << "no page store left";
@@ -131,6 +132,7 @@ protected:
         window->resize(700, 500);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        prompts.clear(); // no language pack here: that is not what these tests are about
     }
     void TearDown() override
     {
@@ -184,8 +186,9 @@ TEST_F(WindowFaults, TemplateFolderRemovedWhileTheReportShows)
     EXPECT_EQ(ExportText(), before);
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
 
-    // Opening it again says what is missing and leaves a window that works.
-    window->OpenReport(list);
+    // Opening it again from the recent files says what is missing and leaves
+    // a window that works.
+    window->ReopenFile(list);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts.front().contains(list)) << prompts.front().toStdString();
     EXPECT_TRUE(window->OpenBtn->isEnabled());

@@ -1,10 +1,17 @@
-// Read rates of the folder readers: delimited text with guessed and with
-// schema-typed columns, and dBASE tables with a memo file.
+// Read rates of the desktop readers: delimited text with guessed and with
+// schema-typed columns, dBASE tables with a memo file, and an Excel (.xlsx)
+// sheet.
+#include "bench_support.h"
 #include "connect/dbase_reader.h"
+#include "connect/excel_reader.h"
 #include "connect/jet_text_reader.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
+#include <minizip/zip.h>
 
 namespace {
 
@@ -101,5 +108,64 @@ void BM_DbaseTable(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * (table.size() + memo.size()));
 }
 BENCHMARK(BM_DbaseTable)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A workbook with one sheet "Sales" of the same columns as the text table:
+// shared strings, numbers and dates with a date style.
+bool WriteSalesWorkbook(const QString &path, int rows)
+{
+    std::string sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+                        "2006/main\"><sheetData><row r=\"1\"><c t=\"s\"><v>0</v></c><c "
+                        "t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c><c t=\"s\"><v>3</v></c></row>";
+    std::string strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                          "main\"><si><t>Id</t></si><si><t>Customer</t></si><si><t>Amount</t>"
+                          "</si><si><t>Day</t></si>";
+    for (int c = 0; c < 500; ++c)
+        strings += "<si><t>Customer " + std::to_string(c) + "</t></si>";
+    strings += "</sst>";
+    for (int i = 0; i < rows; ++i)
+        sheet += "<row r=\"" + std::to_string(i + 2) + "\"><c><v>" + std::to_string(i) +
+                 "</v></c><c t=\"s\"><v>" + std::to_string(4 + i % 500) + "</v></c><c><v>" +
+                 std::to_string(i * 0.25) + "</v></c><c s=\"1\"><v>" +
+                 std::to_string(45292 + i % 365) + "</v></c></row>";
+    sheet += "</sheetData></worksheet>";
+    const std::pair<const char *, std::string> parts[] = {
+        {"xl/workbook.xml",
+         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+         "<sheets><sheet name=\"Sales\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/styles.xml", "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>"
+                          "</cellXfs></styleSheet>"},
+        {"xl/sharedStrings.xml", strings},
+        {"xl/worksheets/sheet1.xml", sheet},
+    };
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    bool ok = zip != nullptr;
+    for (const auto &[name, content] : parts) {
+        ok = ok && zipOpenNewFileInZip64(zip, name, nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                         Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1) == ZIP_OK;
+        ok = ok && zipWriteInFileInZip(zip, content.data(), unsigned(content.size())) == ZIP_OK;
+        ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+    }
+    return zip && zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+void BM_ExcelXlsxSheet(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sales.xlsx");
+    if (!WriteSalesWorkbook(path, static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the workbook could not be written");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ExcelWorkbook(path).ReadTable("Sales$"));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+    state.counters["peak_rss_MiB"] = PeakResidentMiB();
+}
+BENCHMARK(BM_ExcelXlsxSheet)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -11,13 +11,6 @@ namespace {
 constexpr int32_t TextKind = 101;
 constexpr int32_t PageTextKind = 201;
 
-bool TextMatches(const QString &text, const QString &searchText, bool matchCase, bool wholeWord)
-{
-    const QString subject = matchCase ? text : text.toLower();
-    const QString wanted = matchCase ? searchText : searchText.toLower();
-    return wholeWord ? subject == wanted : subject.contains(wanted);
-}
-
 bool After(const TRect &rect, const TRect &start)
 {
     return rect.Top > start.Top || (rect.Top == start.Top && rect.Left > start.Left);
@@ -30,6 +23,14 @@ bool ReadsBefore(const TRect &a, const TRect &b)
 
 } // namespace
 
+bool SearchTextMatches(const QString &text, const QString &SearchText, bool MatchCase,
+                       bool WholeWord)
+{
+    const QString subject = MatchCase ? text : text.toLower();
+    const QString wanted = MatchCase ? SearchText : SearchText.toLower();
+    return WholeWord ? subject == wanted : subject.contains(wanted);
+}
+
 std::vector<TRect> FindTextMatches(TROZedazi &report, int32_t pageNumber, const TRect &StartRect,
                                    const QString &SearchText, bool MatchCase, bool WholeWord)
 {
@@ -40,7 +41,7 @@ std::vector<TRect> FindTextMatches(TROZedazi &report, int32_t pageNumber, const 
                               return;
                           const auto *label = dynamic_cast<const TKZLabel *>(&object);
                           if (!label || !visible || !After(rect, StartRect) ||
-                              !TextMatches(label->Text(), SearchText, MatchCase, WholeWord))
+                              !SearchTextMatches(label->Text(), SearchText, MatchCase, WholeWord))
                               return;
                           auto at = candidates.begin();
                           while (at != candidates.end() && !ReadsBefore(rect, *at))

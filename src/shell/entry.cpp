@@ -7,6 +7,7 @@
 #include "ui/headless.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStringList>
 
 namespace {
@@ -33,6 +34,9 @@ int RunProgram(int argc, char **argv)
     if (IsHeadless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Ties the windows to the desktop entry and its icon (taskbars, Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.folioscope.Viewer"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.folioscope.Viewer")));
     if (!IsHeadless())
         return RunWindowedProgram(arguments);
     return RunCommandLine(arguments);

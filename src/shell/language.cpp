@@ -40,6 +40,18 @@ QString PackFilePath(const QString &folder, int index)
 
 } // namespace
 
+QString NativeLanguageName(int index)
+{
+    switch (index) {
+    case Language::Ukrainian:
+        return QStringLiteral("Українська");
+    case Language::German:
+        return QStringLiteral("Deutsch");
+    default:
+        return QStringLiteral("English");
+    }
+}
+
 QString LanguagePackName(int index)
 {
     return index >= 0 && index <= 2 ? PackNames[index] : PackNames[0];

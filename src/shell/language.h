@@ -14,6 +14,8 @@ constexpr int Ukrainian = 1;
 constexpr int German = 2;
 } // namespace Language
 QString LanguagePackName(int index);
+// The language's name in that language: "English", "Deutsch", "Українська".
+QString NativeLanguageName(int index);
 
 // A language pack read into memory. The file is UTF-8 text, one message a
 // line: the decimal identifier (0 to 65535), "=", the text. In the text "\n"

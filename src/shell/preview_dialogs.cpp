@@ -188,6 +188,8 @@ void TPassFrm::accept()
             return;
         }
         ShowErrorBox(UIString(171));
+        // The wrong password goes, so that the next try starts on an empty field.
+        Edit1->clear();
         Edit1->setFocus();
         return;
     }

@@ -2,19 +2,31 @@
 
 #include "platform/geometry.h"
 #include "shell/preview_dialogs.h"
+#include "shell/preview_widgets.h"
 #include "shell/recent_files.h"
 #include "shell/session_actions.h"
+#include "ui/action_guard.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QActionGroup;
+class QCheckBox;
 class QDialog;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
 class QMenu;
+class QPushButton;
 class QScrollArea;
+class QTimer;
+class QToolBar;
 class TkzPopupButton;
 struct TKZFolderMemory;
 class TkzSoftButton;
@@ -22,47 +34,24 @@ class TROZedazi;
 class ReportSession;
 struct ProcessState;
 
-// A picture control of the page area: shows an image, has the hand cursor
-// and reports clicks.
-class PagePicture : public QLabel
+// What the find dialog looks for.
+struct FindRequest
 {
-    Q_OBJECT
-public:
-    explicit PagePicture(QWidget *parent);
-    void SetImage(const QImage &image);
-
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
+    QString Text;
+    bool MatchCase = false;
+    bool WholeWord = false;
 };
 
-// The status bar: panel 0 is drawn by the window (text and progress bar),
-// panels 1 to 3 show text; a double click on panel 3 is reported.
-class PreviewStatusBar : public QWidget
+// One text of a stored page that matches a search.
+struct FoundText
 {
-    Q_OBJECT
-public:
-    explicit PreviewStatusBar(QWidget *parent);
-    QString PanelText(int index) const { return m_texts[index]; }
-    void SetPanelText(int index, const QString &text);
-    int PanelWidth(int index) const { return m_widths[index]; }
-    // Percentage for the progress bar of panel 0 (drawn from 8 to 100).
-    int ProgressValue = 0;
-
-signals:
-    void panel3DoubleClicked();
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void resizeEvent(QResizeEvent *) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-
-private:
-    QString m_texts[4];
-    int m_widths[4] = {0, 50, 0, 50};
+    int Page = 0;
+    TRect Rect;
+    QString Text;
 };
+
+// The matching visible texts of one stored page, in reading order.
+std::vector<FoundText> FindOnPage(TROZedazi &report, int page, const FindRequest &request);
 
 // The main window: tool bar, page area and status bar, with the report
 // session behind it. It is also the session the command-line run drives.
@@ -99,9 +88,28 @@ public:
     int CurPage() const;
 
     // ---- window actions ----
+    // Runs one user action: a failure is shown in the message box and the
+    // window and the open report stay as they were.
+    void RunGuarded(const std::function<void()> &action);
+    // The action as a handler for a button, a menu entry, a timer or a key.
+    template <class F> std::function<void()> Guarded(F action)
+    {
+        return [this, action] { RunGuarded(action); };
+    }
+    // A short note in status panel 0 after an export or a print.
+    void ShowStatusNote(const QString &text);
     void MoveToPage(int Tag);
+    // Shows page (kept within the report's pages).
+    void GoToPage(int page);
     void Zoom(int sz);
+    // Ctrl++ and Ctrl+-: the next larger or smaller of the zoom steps.
+    void ZoomStep(bool larger);
     void FitOrReturn(); // a click on the page picture
+    void FitPage();
+    void FitWidth();
+    // Turns to the next page at its top or the previous one at its bottom;
+    // false on the last or first page.
+    bool TurnPage(bool forward);
     void MouseWheel(int delta, Qt::KeyboardModifiers modifiers);
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void CopyBtnClick(bool shiftHeld);
@@ -110,14 +118,25 @@ public:
     void InfoBtnClick();
     void EditBtnClick();
     void FindBtnClick();
-    // Finds the next occurrence on the page shown and highlights it.
+    // Finds the next occurrence after the one found last, on the page shown
+    // and then on the following pages (in steps), and marks it.
     void NFindNextClick(const QString &text, bool MatchCase, bool WholeWord);
+    // F3: the last search again.
+    void FindNextAgain();
+    // Lists every match of the report in the find dialog, in steps.
+    void FindAll(const QString &text, bool MatchCase, bool WholeWord);
+    // Whether a search over the pages is still running.
+    bool Finding() const;
+    void StopFind();
     void OpenBtnClick();
     void ReopenFile(const QString &FileName);
     // The open and save dialogs start in, and keep, the folder saved in the settings.
     TKZFolderMemory DialogFolderMemory() const;
     void DroppedFiles(const QStringList &files);
     void NTextClick(int Tag);
+    // The print button and the print menu's entries (Tag as in the menu).
+    void PrintEntryClick(int Tag);
+    void PrinterSettingsClick();
     void SendByMail(const QString &FileName);
     // Applies a language: from the menu with its Tag, or with -1 at creation.
     void ApplyLanguage(int menuTag);
@@ -132,6 +151,9 @@ public:
     bool DisableExporting = false;
     int LanguageIndex = 0;
     ExportOptions LastExportOptions;
+    FindRequest LastFind;
+    // The last Find next ran out at the last page: the next one starts at page 1.
+    bool FindReachedEnd = false;
     QImage Image1;
     QImage Image2;
     bool Image1Exists = false;
@@ -153,7 +175,24 @@ public:
     QActionGroup *ZoomGroup;
     QActionGroup *LanguageGroup;
     RecentFileList RecentFiles;
+    QLineEdit *PageBox = nullptr;
+    QToolBar *ToolBar = nullptr;
     QPointer<QDialog> FindDialog;
+    QLineEdit *FindEdit = nullptr;
+    QCheckBox *FindMatchCase = nullptr;
+    QCheckBox *FindWholeWord = nullptr;
+    QPushButton *FindNextButton = nullptr;
+    QPushButton *FindAllButton = nullptr;
+    QLabel *FindResultNote = nullptr;
+    QListWidget *FindResults = nullptr;
+    QTimer *FindTimer = nullptr;
+    // The page picture that shows at the current zoom.
+    PagePicture *ShownPicture() const;
+    // A rectangle of the page in the pixels of the picture that shows.
+    QRect PictureRectOf(const TRect &r) const;
+
+    // The gap around the page in the page area.
+    static constexpr int PageGap = 6;
 
     // Where the language packs are looked up; the program's folder by default.
     QString ResourceFolder;
@@ -168,19 +207,36 @@ protected:
 private:
     void BuildToolBar();
     void BuildMenus();
+    void BuildExportMenu();
+    void BuildPrintMenu();
+    void SetExportCaptions();
     void ConnectSession();
     void InitImage();
     void ShowPageNumber(int page, int pages);
     void ShowPicture();
     void DrawCurrentPage();
+    void MakeZoomPicture();
+    void PlacePicture();
+    void UpdatePageButtons();
+    void PageBoxEntered();
+    void BuildFindDialog();
+    void FindStep();
+    void FinishFind();
+    void AddFoundItems(const std::vector<FoundText> &found);
+    void OpenFoundItem(QListWidgetItem *item);
+    void ShowFound(const FoundText &found);
+    void ShowFindNote(const QString &text);
+    void ScrollToFound();
     void DrawEdge();
-    void InvertFound(const TRect &r);
     void RebuildRecentMenu();
     void AddRecentFile(const QString &FileName);
     void AfterFormatted();
     void SetButtonsForNoReport();
     void SetPrintCaptions();
     void ReadPlacementAndRecent();
+    void ShowStatusTexts();
+    bool ConfirmStaticPassword(const QString &FileName);
+    bool AskStaticPassword(const QString &expected);
     void RestorePlacement();
     QPoint ScrollPosition() const;
     void SetScrollPosition(int x, int y);
@@ -191,7 +247,42 @@ private:
     bool m_minimizedRestored = false;
     QRect m_normalGeometry;
     bool m_savedMaximized = false;
+    // The password of the static report being opened, once the user confirmed it.
+    QString m_confirmedPassword;
+    enum class FindMode
+    {
+        None,
+        Next,
+        All
+    };
+    FindMode m_findMode = FindMode::None;
+    int m_findPage = 0;
+    int m_findPagesWithMatches = 0;
 };
+
+// While it lives: a wait cursor and a text in status panel 0 (an export or a
+// print at work); both go back when it ends, whether the work failed or not.
+class BusyStatus
+{
+public:
+    BusyStatus(TPreviewFrm &window, const QString &text);
+    ~BusyStatus();
+    BusyStatus(const BusyStatus &) = delete;
+    BusyStatus &operator=(const BusyStatus &) = delete;
+
+private:
+    PreviewStatusBar &m_bar;
+    QString m_previous;
+};
+
+// A message about a file with the file's name on a line of its own below
+// (unless the message names it already).
+QString MessageNamingFile(const QString &message, const QString &FileName);
+
+// The note after an export: "Exported 4 pages to report.pdf".
+QString ExportedNote(int pages, const QString &FileName);
+// The note after a print: "Printed 4 pages on Office".
+QString PrintedNote(int pages, const QString &printer);
 
 // The windowed program: the main window as the command-line run's session.
 int RunWindowedProgram(const QStringList &arguments);

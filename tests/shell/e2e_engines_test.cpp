@@ -291,11 +291,27 @@ protected:
             fbAvailable = true;
             fbStarted = StartFirebird();
         }
-        if (RunScript(MariaScript, {"available"}) == 0) {
-            mariaAvailable = true;
+        mariaAvailable = RunScript(MariaScript, {"available"}) == 0;
+    }
+
+    // The MariaDB server and the workbooks cost seconds each: only the tests
+    // that read them make them, once.
+    static bool MariaDbStarted()
+    {
+        if (mariaAvailable && !mariaTried) {
+            mariaTried = true;
             mariaStarted = mariadb.Start(work->filePath("maria"), password);
         }
-        workbooksMade = MakeWorkbooks(work->path());
+        return mariaStarted;
+    }
+
+    static bool WorkbooksMade()
+    {
+        if (!workbooksTried) {
+            workbooksTried = true;
+            workbooksMade = MakeWorkbooks(work->path());
+        }
+        return workbooksMade;
     }
 
     static void TearDownTestSuite()
@@ -440,12 +456,18 @@ protected:
     static inline bool fbStarted = false;
     static inline MariaDbServer mariadb;
     static inline bool mariaAvailable = false;
+    static inline bool mariaTried = false;
     static inline bool mariaStarted = false;
+    static inline bool workbooksTried = false;
     static inline bool workbooksMade = false;
 };
 
 TEST_F(E2eEngines, EveryEngineExportsTheSameText)
 {
+    if (!MissingServers().isEmpty())
+        GTEST_SKIP() << MissingServers().toStdString();
+    ASSERT_TRUE(MariaDbStarted()) << "the loopback MariaDB server did not start";
+    ASSERT_TRUE(WorkbooksMade()) << "LibreOffice did not make the workbooks (scripts/install-deps)";
     const QString pg = QString::number(postgres.Port);
     const QString maria = QString::number(mariadb.Port);
     // Passwords that come from the engines' own sources stay off the command line.
@@ -487,12 +509,8 @@ TEST_F(E2eEngines, EveryEngineExportsTheSameText)
         {"excel-xls", "dstADO", work->filePath("Sales.xls"), "", "", {}, SheetQuery},
         {"excel-xlsx", "dstADO", work->filePath("Sales.xlsx"), "", "", {}, SheetQuery},
     };
-    if (!MissingServers().isEmpty())
-        GTEST_SKIP() << MissingServers().toStdString();
     ASSERT_TRUE(pgStarted) << "the loopback PostgreSQL server did not start";
     ASSERT_TRUE(fbStarted) << "the loopback Firebird server did not start";
-    ASSERT_TRUE(mariaStarted) << "the loopback MariaDB server did not start";
-    ASSERT_TRUE(workbooksMade) << "LibreOffice did not make the workbooks (scripts/install-deps)";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         const Run run = Fscview(Template(c.Name, c.Type, c.DBName, c.User, c.DSName), c.Password,
@@ -511,6 +529,7 @@ TEST_F(E2eEngines, UnreachableServersAndFailedLoginsEndTheRunWithTheEngineMessag
         GTEST_SKIP() << MissingServers().toStdString();
     ASSERT_TRUE(pgStarted) << "the loopback PostgreSQL server did not start";
     ASSERT_TRUE(fbStarted) << "the loopback Firebird server did not start";
+    ASSERT_TRUE(MariaDbStarted()) << "the loopback MariaDB server did not start";
     const SilentServer silent;
     ASSERT_GT(silent.Port(), 0);
     const int closed = FreePort();

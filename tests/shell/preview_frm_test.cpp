@@ -10,6 +10,7 @@
 #include "ui/kzbuttons.h"
 #include "ui/prompt.h"
 #include "ui/ui_string.h"
+#include "window_fixture.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -33,75 +34,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString WindowData = QStringLiteral(TEST_DATA_DIR "/window");
-
-// Runs act on the modal dialog of type T once it shows.
-template <class T> void WhenModalShows(std::function<void(T &)> act)
-{
-    QTimer::singleShot(10, [act] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget()))
-            act(*dialog);
-        else
-            WhenModalShows<T>(act);
-    });
-}
-
-class WindowTest : public ::testing::Test
-{
-protected:
-    QTemporaryDir home;
-    QTemporaryDir resources;
-    QStringList prompts;
-    ScopedPromptHandler handler{[this](const PromptRequest &r) {
-        prompts << r.Text;
-        return PromptResult::Ok;
-    }};
-    ProcessState &state = Process();
-    std::unique_ptr<TPreviewFrm> window;
-
-    void SetUp() override
-    {
-        qputenv("FOLIOSCOPE_CONFIG_HOME", home.path().toUtf8());
-        qputenv("FOLIOSCOPE_RESOURCE_DIR", resources.path().toUtf8());
-        for (const QString name : {"english.lng", "german.lng", "ukrainian.lng"})
-            QFile::copy(QStringLiteral(FSC_SOURCE_DIR "/resources/lang/") + name,
-                        resources.filePath(name));
-        QDir().mkpath(resources.filePath("help"));
-        QFile::copy(QStringLiteral(FSC_SOURCE_DIR "/resources/help/fscview.html"),
-                    resources.filePath("help/fscview.html"));
-        // Each window starts as the process does: without a pack.
-        SetUiTextSource(nullptr);
-        state.Reset();
-        state.SettingsRoot = "Software/Folioscope/Folioscope Viewer/0";
-        state.Arguments = {"fscview"};
-        window = std::make_unique<TPreviewFrm>(state);
-        window->resize(700, 500);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override
-    {
-        window.reset();
-        qunsetenv("FOLIOSCOPE_RESOURCE_DIR");
-    }
-    void OpenFruits() { window->OpenReport(WindowData + "/fruits.dtt"); }
-    QAction *ZoomEntry(int zoom)
-    {
-        for (QAction *a : window->ZoomGroup->actions())
-            if (a->data().toInt() == -zoom)
-                return a;
-        return nullptr;
-    }
-    QStringList CheckedZoomEntries()
-    {
-        QStringList checked;
-        for (QAction *a : window->ZoomGroup->actions())
-            if (a->isChecked())
-                checked << a->text();
-        return checked;
-    }
-};
 
 TEST_F(WindowTest, StartsWithOnlyOpenAndHelpEnabledAndEnglishTexts)
 {
@@ -228,14 +160,14 @@ TEST_F(WindowTest, CtrlWheelZoomsInFivesBetweenFourAndHundred)
     EXPECT_EQ(bar->value(), std::min(6 * bar->singleStep(), bar->maximum()));
 }
 
-bool Inverted(const QImage &image, const TRect &r)
+// The found text is marked on the picture that shows, never in the page
+// picture itself (a copy of the page stays clean).
+bool Marked(TPreviewFrm &window, const TRect &r)
 {
-    // The found text is inverted: its white background turned dark.
-    const QRgb pixel = image.pixel(r.Left + 1, r.Top + 1);
-    return qGray(pixel) < 128;
+    return window.ShownPicture()->Highlights().contains(window.PictureRectOf(r));
 }
 
-TEST_F(WindowTest, FindHighlightsTheTextAndScrollsItIntoView)
+TEST_F(WindowTest, FindMarksTheTextLegiblyAndScrollsItIntoView)
 {
     OpenFruits();
     QScrollBar *bar = window->PageArea->verticalScrollBar();
@@ -243,22 +175,40 @@ TEST_F(WindowTest, FindHighlightsTheTextAndScrollsItIntoView)
     window->NFindNextClick("CHERRY", false, false);
     const TRect cherry = window->FFoundRect;
     ASSERT_NE(cherry.Top, cherry.Bottom);
-    EXPECT_TRUE(Inverted(window->Image1, cherry));
+    EXPECT_TRUE(Marked(*window, cherry));
     EXPECT_EQ(bar->value(), 0) << "already in view";
+
+    // Translucent: the paper under the mark turns yellow, the letters stay dark.
+    const QImage shown = window->Image1Control->ShownImage();
+    QPoint darkest(cherry.Left, cherry.Top);
+    for (int y = cherry.Top; y < cherry.Bottom; ++y)
+        for (int x = cherry.Left; x < cherry.Right; ++x)
+            if (qGray(window->Image1.pixel(x, y)) < qGray(window->Image1.pixel(darkest)))
+                darkest = QPoint(x, y);
+    EXPECT_LT(qGray(window->Image1.pixel(darkest)), 100);
+    EXPECT_LT(qGray(shown.pixel(darkest)), 100) << "the text stays legible";
+    const QRgb paper = shown.pixel(cherry.Left, cherry.Top);
+    EXPECT_GT(qRed(paper), 200);
+    EXPECT_LT(qBlue(paper), 120) << "the paper under the text is marked";
+    EXPECT_EQ(window->Image1.pixel(cherry.Left, cherry.Top), qRgb(255, 255, 255))
+        << "the page picture stays clean";
 
     // The search goes on after the previous find: the footer line lies far below.
     window->NFindNextClick("Page", false, false);
     const TRect footer = window->FFoundRect;
     ASSERT_GT(footer.Top, cherry.Top);
-    EXPECT_FALSE(Inverted(window->Image1, cherry)) << "the earlier highlight is removed";
-    EXPECT_TRUE(Inverted(window->Image1, footer));
+    EXPECT_FALSE(Marked(*window, cherry)) << "the earlier mark is removed";
+    EXPECT_TRUE(Marked(*window, footer));
     EXPECT_GT(bar->value(), 0);
-    EXPECT_LE(bar->value(), footer.Top);
-    EXPECT_GE(bar->value() + window->PageArea->viewport()->height(), footer.Bottom);
+    const int top = window->Image1Control->y() + footer.Top;
+    EXPECT_LE(bar->value(), top);
+    EXPECT_GE(bar->value() + window->PageArea->viewport()->height(),
+              window->Image1Control->y() + footer.Bottom);
 
     window->NFindNextClick("kiwi", false, false);
     EXPECT_EQ(window->FFoundRect.Top, window->FFoundRect.Bottom);
-    EXPECT_FALSE(Inverted(window->Image1, footer)) << "no highlight stays";
+    EXPECT_TRUE(window->Image1Control->Highlights().isEmpty()) << "no mark stays";
+    EXPECT_EQ(window->CurPage(), 1) << "nothing found: the page stays";
 
     window->NFindNextClick("cherry", true, false);
     EXPECT_EQ(window->FFoundRect.Top, cherry.Top);
@@ -346,11 +296,14 @@ TEST_F(WindowTest, StaticReportAsksForItsPassword)
     window->ExportReport(saved, 10, false, false, false, false, 1, 3, 12, 8, QChar(9), "\r\n", "");
     ASSERT_TRUE(QFile::exists(saved)) << prompts.join('|').toStdString();
 
-    WhenModalShows<TPassFrm>([](TPassFrm &dialog) {
+    int asked = 0;
+    WhenModalShows<TPassFrm>([&](TPassFrm &dialog) {
+        ++asked;
         EXPECT_FALSE(dialog.Edit2->isVisible());
         dialog.Edit1->setText("secret");
         dialog.OkBtn->click();
         EXPECT_TRUE(dialog.isVisible()) << "a wrong password keeps the dialog open";
+        EXPECT_TRUE(dialog.Edit1->text().isEmpty()) << "the wrong password goes";
         dialog.Edit1->setText("Secret");
         dialog.OkBtn->click();
     });
@@ -359,10 +312,17 @@ TEST_F(WindowTest, StaticReportAsksForItsPassword)
     EXPECT_EQ(prompts, QStringList{"The password is wrong."});
     EXPECT_EQ(window->Report().PageCount, 3);
     EXPECT_FALSE(window->Image1.isNull());
+    QTest::qWait(30);
+    EXPECT_EQ(asked, 1) << "asked once";
 
+    // Cancel keeps the report that is open: the window does not go empty.
+    OpenFruits();
     WhenModalShows<TPassFrm>([](TPassFrm &dialog) { dialog.CancelBtn->click(); });
     window->OpenReport(saved);
-    EXPECT_TRUE(window->Image1.isNull()) << "cancelled: no page image";
+    EXPECT_EQ(window->windowTitle(), "Folioscope Viewer - fruits.dtt");
+    EXPECT_EQ(window->Report().PageCount, 3);
+    EXPECT_FALSE(window->Image1.isNull()) << "cancelled: the open report stays";
+    EXPECT_FALSE(window->Report().Static);
 }
 
 TEST(ExportOptionsTest, PageRangeIsCheckedBeforeTheOptionsAreTaken)
@@ -592,11 +552,11 @@ TEST_F(WindowTest, OpenDialogStartsInTheRememberedFolderAndKeepsTheChosenOne)
     QTemporaryDir other;
     QFile::copy(WindowData + "/fruits.dtt", other.filePath("pears.dtt"));
     WhenModalShows<TKZOpenDialog>([](TKZOpenDialog &dialog) { dialog.reject(); });
-    window->OpenBtnClick();
+    window->OpenBtn->Click();
     EXPECT_EQ(SettingsStore(state.SettingsRoot).ReadString("Dialogs", "LastFolder"), folder);
     WhenModalShows<TKZOpenDialog>(
         [&](TKZOpenDialog &dialog) { TypeAndAccept(dialog, other.filePath("pears.dtt")); });
-    window->OpenBtnClick();
+    window->OpenBtn->Click();
     EXPECT_EQ(SettingsStore(state.SettingsRoot).ReadString("Dialogs", "LastFolder"),
               QDir(other.path()).canonicalPath());
 }

@@ -1,11 +1,19 @@
 // The program on a real display (Xvfb): it opens a sample report in a window
 // whose caption names the template, and a screenshot of the window shows the page.
+#include "model/trozedazi.h"
+#include "shell/preview_frm.h"
+#include "shell/process_state.h"
+#include "ui/prompt.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,6 +53,88 @@ TEST(WindowDisplayTest, SampleReportOpensInACaptionedWindowThatShowsThePage)
         }
     EXPECT_GT(white, dark * 5);
     EXPECT_GT(dark, 50) << "text on the page";
+}
+
+} // namespace
+
+namespace {
+
+// The window at three zooms, for the eye and the README: the display test
+// below runs it on Xvfb; on its own (no FSC_SCREENSHOT_DIR) it does nothing.
+TEST(WindowScreenshotTest, SavesTheWindowAtThreeZooms)
+{
+    const QString folder = qEnvironmentVariable("FSC_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by WindowDisplayTest.ScreenshotsAtThreeZooms under Xvfb";
+    QTemporaryDir home;
+    qputenv("FOLIOSCOPE_CONFIG_HOME", home.path().toUtf8());
+    qputenv("FOLIOSCOPE_RESOURCE_DIR", FSC_BINARY_DIR);
+    // A box that nobody answers would hold the run: say it on standard error.
+    ScopedPromptHandler prompts([](const PromptRequest &r) {
+        fprintf(stderr, "prompt: %s\n", qPrintable(r.Text));
+        return PromptResult::Ok;
+    });
+    ProcessState &state = Process();
+    state.Reset();
+    state.SettingsRoot = "Software/Folioscope/Folioscope Viewer/0";
+    state.Arguments = {"fscview"};
+    TPreviewFrm window(state);
+    window.resize(900, 680);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.OpenReport(QStringLiteral(FSC_SOURCE_DIR "/examples/sales.dtt"));
+    ASSERT_GT(window.Report().PageCount, 0);
+    window.NFindNextClick("Total", false, false);
+    for (const int zoom : {50, 100, 150}) {
+        window.Zoom(zoom);
+        if (!window.FFoundRect.IsEmpty() || zoom == 50)
+            window.NFindNextClick("Total", false, false);
+        QTest::qWait(300);
+        const QPixmap shot = window.screen()->grabWindow(window.winId());
+        const QString file = QDir(folder).filePath(QStringLiteral("window-%1.png").arg(zoom));
+        ASSERT_TRUE(shot.save(file)) << file.toStdString();
+        EXPECT_EQ(shot.size(), window.size());
+    }
+}
+
+TEST(WindowDisplayTest, ScreenshotsAtThreeZooms)
+{
+    if (QStandardPaths::findExecutable("xvfb-run").isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
+    const QString folder = QStringLiteral(FSC_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("FSC_SCREENSHOT_DIR", folder);
+    // A display that another run has just given up may not take a client
+    // yet (the client then aborts): a second display is tried.
+    int exitCode = -1;
+    QString output;
+    for (int attempt = 0; attempt < 3 && exitCode != 0; ++attempt) {
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start("xvfb-run",
+                  {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
+                   "--gtest_filter=WindowScreenshotTest.*"});
+        if (!run.waitForFinished(120000)) {
+            run.kill();
+            run.waitForFinished();
+            FAIL() << "the screenshot run did not end";
+        }
+        exitCode = run.exitCode();
+        output = QString::fromLocal8Bit(run.readAll());
+    }
+    ASSERT_EQ(exitCode, 0) << output.toStdString();
+    for (const int zoom : {50, 100, 150}) {
+        const QImage image(QDir(folder).filePath(QStringLiteral("window-%1.png").arg(zoom)));
+        ASSERT_FALSE(image.isNull()) << zoom;
+        // The sheet is white at every zoom: a white run across the window's middle.
+        int white = 0;
+        for (int x = 0; x < image.width(); ++x)
+            white += image.pixel(x, image.height() / 2) == qRgb(255, 255, 255);
+        EXPECT_GT(white, image.width() * zoom / 100 / 4) << zoom;
+    }
 }
 
 } // namespace

@@ -89,6 +89,9 @@ BENCHMARK(BM_ReadRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ReadFormatAndExportText(benchmark::State &state)
 {
     const QString out = Work().filePath(QStringLiteral("orders.txt"));
+    ExportOptions everyPixelAColumn;
+    everyPixelAColumn.ExportHorzCellDiff = 0;
+    everyPixelAColumn.ExportVertCellDiff = 0;
     for (auto _ : state) {
         TROZedazi report;
         LoadReport(report);
@@ -97,8 +100,7 @@ void BM_ReadFormatAndExportText(benchmark::State &state)
         OpenReportRecordSet(report, hooks, list);
         report.Dataset->Open();
         report.FormatPages(100, nullptr, nullptr, nullptr);
-        ExportDocument(report, out, ExportType::Text, QStringLiteral("PNG"), QString(),
-                       QStringLiteral("\r\n"), u'\t', 0, 0, false);
+        ExportDocument(report, out, ExportType::Text, everyPixelAColumn);
         report.Unload();
     }
     state.SetItemsProcessed(state.iterations() * RowCount);

@@ -95,8 +95,7 @@ void BM_FormatAndExportText(benchmark::State &state)
         clock.start();
         if (!report.FormatPages(100, nullptr, nullptr, nullptr))
             state.SkipWithError("formatting refused");
-        ExportDocument(report, out, ExportType::Text, "PNG", QString(), "\r\n", QChar(9), 8, 12,
-                       false);
+        ExportDocument(report, out, ExportType::Text, ExportOptions{});
         pages = report.PageCount;
         report.Unload();
     }

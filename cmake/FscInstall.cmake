@@ -11,7 +11,8 @@ install(TARGETS fscview RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/lang/" DESTINATION "${FSC_INSTALL_DATA_DIR}"
         FILES_MATCHING PATTERN "*.lng")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/help" DESTINATION "${FSC_INSTALL_DATA_DIR}")
-install(FILES ${FSC_RESOURCE_TEMPLATES} DESTINATION "${FSC_INSTALL_DATA_DIR}")
+file(GLOB _templates CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/*.dtt")
+install(FILES ${_templates} DESTINATION "${FSC_INSTALL_DATA_DIR}")
 
 # Samples: the examples as committed, with the SQLite database built from its
 # script (it is never committed).

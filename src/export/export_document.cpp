@@ -16,17 +16,30 @@ namespace {
 
 constexpr int32_t FirstObjectKind = 100;
 constexpr int32_t FirstPageObjectKind = 200;
-constexpr int32_t TextKind = 101;
-constexpr int32_t CheckBoxKind = 107;
+constexpr int PageHeaderBandIndex = 0;
+constexpr int PageFooterBandIndex = 8;
 
-bool IsTextKind(int32_t kind)
+bool HasPicture(ExportObjectKind kind)
 {
-    return kind % 100 == TextKind % 100 && kind >= FirstObjectKind;
+    return kind == ExportObjectKind::Picture || kind == ExportObjectKind::Shape ||
+           kind == ExportObjectKind::CheckBox;
 }
 
-bool IsCheckBoxKind(int32_t kind)
+void TakeGraphics(ExportEntry &e, TKZPrintable &object)
 {
-    return kind % 100 == CheckBoxKind % 100 && kind >= FirstObjectKind;
+    e.BackgroundColor = object.BackgroundColor();
+    e.HyperLink = object.HyperLink();
+    if (const auto *label = dynamic_cast<const TKZLabel *>(&object)) {
+        e.Style.FontName = label->FontName();
+        e.Style.FontSize = label->FontSize();
+        e.Style.FontStyle = label->FontStyle();
+        e.Style.ForegroundColor = label->ForegroundColor();
+        e.Style.Align = label->Align();
+        e.Style.WordWrap = label->WordWrap();
+    }
+    const TRect foreground = object.GetForegroundRect();
+    if (HasPicture(ExportObjectKindOf(e.Kind)) && foreground.Width() > 0 && foreground.Height() > 0)
+        object.GetBitmap(false, e.Picture);
 }
 
 // Grid order: before the first entry lower down, or further right on the
@@ -53,12 +66,9 @@ std::vector<ExportEntry>::iterator InsertionPoint(std::vector<ExportEntry> &entr
     return at;
 }
 
-std::unique_ptr<DocumentWriter> WriterFor(int type, QChar textSeparator,
-                                          const QString &lineSeparator)
+QString CannotWriteText(const OutputFile &file)
 {
-    if (type == ExportType::Text)
-        return std::make_unique<TextDocumentWriter>(textSeparator, lineSeparator);
-    throw FscError(QStringLiteral("This export type is not available yet."));
+    return QStringLiteral("Cannot write file \"%1\". %2").arg(file.fileName(), file.errorString());
 }
 
 void WriteOut(OutputFile &file, QByteArray &bytes)
@@ -66,12 +76,29 @@ void WriteOut(OutputFile &file, QByteArray &bytes)
     if (bytes.isEmpty())
         return;
     if (!file.writeAll(bytes))
-        throw FscError(QStringLiteral("Cannot write file \"%1\". %2")
-                           .arg(file.fileName(), file.errorString()));
+        throw FscError(CannotWriteText(file));
     bytes.clear();
 }
 
 } // namespace
+
+ExportObjectKind ExportObjectKindOf(int32_t kind)
+{
+    if (kind < FirstObjectKind)
+        return ExportObjectKind::Band;
+    switch (kind >= FirstPageObjectKind ? kind - RecordKind::PageLevelOffset : kind) {
+    case RecordKind::Text:
+        return ExportObjectKind::Text;
+    case RecordKind::Picture:
+        return ExportObjectKind::Picture;
+    case RecordKind::Shape:
+        return ExportObjectKind::Shape;
+    case RecordKind::CheckBox:
+        return ExportObjectKind::CheckBox;
+    default:
+        return ExportObjectKind::Other;
+    }
+}
 
 int SnapToCell(int value, int cellDiff)
 {
@@ -92,87 +119,130 @@ std::vector<int> ExportColumns(const std::vector<int32_t> &leftEdges, int horzCe
 
 std::vector<ExportEntry> CollectPageEntries(TROZedazi &report, int32_t pageNumber,
                                             const std::vector<int> &columns,
-                                            const DocumentExportOptions &options, bool withGraphics)
+                                            const ExportOptions &options, bool withGraphics)
 {
     std::vector<ExportEntry> entries;
     int currentBand = -1;
-    ForEachStoredText(report, pageNumber,
-                      [&](int32_t kind, TKZPrintable &object, const TRect &rect, bool visible) {
-                          if (kind >= FirstPageObjectKind)
-                              currentBand = -1;
-                          else if (kind < FirstObjectKind)
-                              currentBand = kind;
-                          if (!visible)
-                              return;
-                          const bool text = IsTextKind(kind);
-                          const bool checkBox = IsCheckBoxKind(kind);
-                          if (!text && !checkBox && !withGraphics)
-                              return;
-                          if (!options.SeparatePages && (currentBand == 0 || currentBand == 8))
-                              return;
-                          ExportEntry e;
-                          e.Kind = kind;
-                          e.Left = rect.Left;
-                          e.Top = rect.Top;
-                          e.Right = rect.Right;
-                          e.Bottom = rect.Bottom;
-                          e.X = SnapToCell(rect.Left, options.HorzCellDiff);
-                          e.Y = SnapToCell(rect.Top, options.VertCellDiff);
-                          if (text) {
-                              if (const auto *label = dynamic_cast<const TKZLabel *>(&object))
-                                  e.Text = label->Text();
-                          } else if (checkBox) {
-                              e.IsCheckBox = true;
-                              if (const auto *box = dynamic_cast<const TKZCheckbox *>(&object))
-                                  e.Checked = box->CheckedValue();
-                          }
-                          entries.insert(InsertionPoint(entries, e), std::move(e));
-                      });
+    auto collect = [&](int32_t kind, TKZPrintable &object, const TRect &rect, bool visible) {
+        if (kind >= FirstPageObjectKind)
+            currentBand = -1;
+        else if (kind < FirstObjectKind)
+            currentBand = kind;
+        if (!visible)
+            return;
+        const ExportObjectKind objectKind = ExportObjectKindOf(kind);
+        const bool text = objectKind == ExportObjectKind::Text;
+        const bool checkBox = objectKind == ExportObjectKind::CheckBox;
+        if (!text && !checkBox && !withGraphics)
+            return;
+        if (!options.ExportSeparatePages &&
+            (currentBand == PageHeaderBandIndex || currentBand == PageFooterBandIndex))
+            return;
+        ExportEntry e;
+        e.Kind = kind;
+        e.Left = rect.Left;
+        e.Top = rect.Top;
+        e.Right = rect.Right;
+        e.Bottom = rect.Bottom;
+        e.X = SnapToCell(rect.Left, options.ExportHorzCellDiff);
+        e.Y = SnapToCell(rect.Top, options.ExportVertCellDiff);
+        if (text) {
+            if (const auto *label = dynamic_cast<const TKZLabel *>(&object))
+                e.Text = label->Text();
+        } else if (checkBox) {
+            e.IsCheckBox = true;
+            if (const auto *box = dynamic_cast<const TKZCheckbox *>(&object))
+                e.Checked = box->CheckedValue();
+        }
+        if (withGraphics)
+            TakeGraphics(e, object);
+        entries.insert(InsertionPoint(entries, e), std::move(e));
+    };
+    if (withGraphics)
+        ForEachStoredObject(report, pageNumber, collect);
+    else
+        ForEachStoredText(report, pageNumber, collect);
     int previousY = 0;
     bool havePrevious = false;
+    ExportEntry *previous = nullptr;
     for (ExportEntry &e : entries) {
         const auto column = std::lower_bound(columns.begin(), columns.end(), e.X);
         e.Column = static_cast<int>(column - columns.begin());
         e.RowChange = havePrevious && e.Y > previousY;
+        if (previous && !e.RowChange)
+            previous->NextColumnOnRow = e.Column;
         previousY = e.Y;
         havePrevious = true;
+        previous = &e;
     }
     return entries;
 }
 
-void ExportDocument(TROZedazi &report, const QString &fileName, int type, const QString &,
-                    const QString &, const QString &lineSeparator, QChar textSeparator,
-                    int vertCellDiff, int horzCellDiff, bool separatePages)
+std::unique_ptr<DocumentWriter> DocumentWriterFor(TROZedazi &, const QString &, int type,
+                                                  const ExportOptions &options)
+{
+    switch (type) {
+    case ExportType::Text:
+        return std::make_unique<TextDocumentWriter>(options.ExportTextSeparator,
+                                                    options.ExportLineSeparator);
+    default:
+        throw FscError(QStringLiteral("This export type is not available yet."));
+    }
+}
+
+namespace {
+
+void WalkPages(TROZedazi &report, DocumentWriter &writer, const ExportOptions &options,
+               OutputFile *file)
+{
+    PageStore &store = RequireStore(report);
+    const std::vector<int> columns =
+        ExportColumns(store.ReadLeftEdges(), options.ExportHorzCellDiff);
+    writer.SetColumns(columns);
+    QByteArray out;
+    auto flush = [&] {
+        if (file)
+            WriteOut(*file, out);
+        out.clear();
+    };
+    writer.StartDocument(out);
+    const int32_t pages = store.IndexedPageCount();
+    for (int32_t page = 1; page <= pages; ++page) {
+        if (page > 1)
+            writer.PageBreak(out);
+        writer.StartPage(out);
+        for (const ExportEntry &entry :
+             CollectPageEntries(report, page, columns, options, writer.WantsGraphics()))
+            writer.Entry(entry, out);
+        writer.FinishPage(out);
+        flush();
+    }
+    writer.FinishDocument(out);
+    flush();
+    if (file)
+        writer.WriteHeldBack(file->device());
+}
+
+} // namespace
+
+void ExportDocument(TROZedazi &report, const QString &fileName, int type,
+                    const ExportOptions &options)
 {
     if (type == ExportType::Static) {
         report.SaveToFile(fileName);
         return;
     }
-    std::unique_ptr<DocumentWriter> writer = WriterFor(type, textSeparator, lineSeparator);
+    std::unique_ptr<DocumentWriter> writer = DocumentWriterFor(report, fileName, type, options);
+    if (writer->WritesOwnFile()) {
+        WalkPages(report, *writer, options, nullptr);
+        writer->Commit();
+        return;
+    }
     OutputFile file(fileName);
     if (!file.open())
         throw FscError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-
-    PageStore &store = RequireStore(report);
-    const DocumentExportOptions options{horzCellDiff, vertCellDiff, separatePages};
-    const std::vector<int> columns = ExportColumns(store.ReadLeftEdges(), horzCellDiff);
-    QByteArray out;
-    writer->StartDocument(out);
-    const int32_t pages = store.IndexedPageCount();
-    for (int32_t page = 1; page <= pages; ++page) {
-        if (page > 1)
-            writer->PageBreak(out);
-        writer->StartPage(out);
-        for (const ExportEntry &entry :
-             CollectPageEntries(report, page, columns, options, writer->WantsGraphics()))
-            writer->Entry(entry, out);
-        writer->FinishPage(out);
-        WriteOut(file, out);
-    }
-    writer->FinishDocument(out);
-    WriteOut(file, out);
+    WalkPages(report, *writer, options, &file);
     if (!file.commit())
-        throw FscError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+        throw FscError(CannotWriteText(file));
 }

@@ -1,20 +1,27 @@
 #pragma once
 
-#include <QChar>
+#include "export/export_options.h"
+
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class QIODevice;
 class TROZedazi;
 
-// Export kinds of ExportReport and ExportDocument.
-namespace ExportType {
-constexpr int Text = 0;
-constexpr int Html = 1;
-constexpr int Spreadsheet = 2;
-constexpr int Static = 10;
-constexpr int FirstPicture = 20;
-} // namespace ExportType
+// How a text object looks, for writers that style their cells.
+struct ExportTextStyle
+{
+    QString FontName;
+    int FontSize = 0;
+    int FontStyle = 0; // 1 bold, 2 italic, 4 strike-out, 8 underline
+    QString ForegroundColor;
+    int Align = 0; // 0 left, 1 right, 2 centre
+    bool WordWrap = false;
+};
 
 // One object of a page as the document writers see it, in the order of the
 // cell grid: top to bottom, then left to right.
@@ -29,33 +36,57 @@ struct ExportEntry
     int Bottom = 0;
     int Column = 0; // index of X in the column list
     bool RowChange = false;
+    // Column of the next entry of the page when it lies on the same row, else -1.
+    int NextColumnOnRow = -1;
     QString Text;         // text objects
     bool Checked = false; // check boxes
     bool IsCheckBox = false;
+
+    // Only for writers that want graphics.
+    ExportTextStyle Style;
+    QString BackgroundColor;
+    QString HyperLink;
+    // Foreground of images, shapes and check boxes; null for the rest.
+    QImage Picture;
 };
 
-// What a document writer adds at the points of the page walk. The writer
-// owns the output bytes; the walk writes them to the file.
+// What a page record's kind code stands for; objects on the page itself
+// carry their kind plus 100.
+enum class ExportObjectKind
+{
+    Band,
+    Text,
+    Picture,
+    Shape,
+    CheckBox,
+    Other
+};
+ExportObjectKind ExportObjectKindOf(int32_t kind);
+
+// What a document writer adds at the points of the page walk. The walk
+// writes what the writer appends to out into the file after every page.
 class DocumentWriter
 {
 public:
     virtual ~DocumentWriter() = default;
+    // The column list of the grid, before the document starts.
+    virtual void SetColumns(const std::vector<int> & /*columns*/) {}
     virtual void StartDocument(QByteArray &out) = 0;
     virtual void PageBreak(QByteArray &out) = 0;
     virtual void StartPage(QByteArray & /*out*/) {}
     virtual void Entry(const ExportEntry &entry, QByteArray &out) = 0;
     virtual void FinishPage(QByteArray & /*out*/) {}
     virtual void FinishDocument(QByteArray &out) = 0;
+    // Written after everything FinishDocument appended, straight into the
+    // file: for writers that hold a large part back until the end.
+    virtual void WriteHeldBack(QIODevice & /*file*/) {}
+    // Writers that make their own file (a workbook) leave out empty; the
+    // walk then creates no file and calls Commit when all went well.
+    virtual bool WritesOwnFile() const { return false; }
+    virtual void Commit() {}
     // Bands, shapes, pictures and plain objects are collected only for
     // writers that draw them.
     virtual bool WantsGraphics() const { return false; }
-};
-
-struct DocumentExportOptions
-{
-    int HorzCellDiff = 12;
-    int VertCellDiff = 8;
-    bool SeparatePages = false;
 };
 
 // Left edge or top snapped to a cell difference: v / h rounded (halves to
@@ -69,14 +100,15 @@ std::vector<int> ExportColumns(const std::vector<int32_t> &leftEdges, int horzCe
 // are left out unless the export keeps separate pages.
 std::vector<ExportEntry> CollectPageEntries(TROZedazi &report, int32_t pageNumber,
                                             const std::vector<int> &columns,
-                                            const DocumentExportOptions &options,
-                                            bool withGraphics);
+                                            const ExportOptions &options, bool withGraphics);
+
+// The writer of a document export kind; raises for kinds without one.
+std::unique_ptr<DocumentWriter> DocumentWriterFor(TROZedazi &report, const QString &fileName,
+                                                  int type, const ExportOptions &options);
 
 // Walks every page of the report's complete store through the writer and
 // writes the result to fileName. The file is written under a temporary name
 // and only takes its name when complete: a failed export never leaves a
-// file that looks finished.
+// file that looks finished. Type 10 saves the static report file.
 void ExportDocument(TROZedazi &report, const QString &fileName, int type,
-                    const QString &pictureFormat, const QString &encodingName,
-                    const QString &lineSeparator, QChar textSeparator, int vertCellDiff,
-                    int horzCellDiff, bool separatePages);
+                    const ExportOptions &options);

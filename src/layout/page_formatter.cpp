@@ -11,7 +11,9 @@
 #include "model/screen.h"
 #include "model/trozedazi.h"
 #include "platform/canvas.h"
+#include "platform/printer_port.h"
 #include "platform/rounding.h"
+#include "platform/standard_papers.h"
 #include "platform/tempfiles.h"
 
 #include <algorithm>
@@ -82,13 +84,30 @@ PageFormatter::PageFormatter(TROZedazi &report, int zoomFactor, QImage *image1, 
 
 PageFormatter::~PageFormatter() = default;
 
-void PageFormatter::DefaultPageSize(const TROZedazi &report, int32_t &width, int32_t &height)
+void PageFormatter::SetPageGeometry(TROZedazi &report)
 {
-    const QSize a4 = ScreenMetrics::DefaultPageSizePix();
-    width = a4.width();
-    height = a4.height();
+    report.osx = 0;
+    report.osy = 0;
+    if (AnyPrinterInstalled()) {
+        const PrinterMetrics printer = CurrentPrinterPort()->PageMetrics(report.Landscape());
+        const int sx = ScreenMetrics::ScreenPixelsPerInchX();
+        const int sy = ScreenMetrics::ScreenPixelsPerInchY();
+        report.PageW = MulDiv(printer.PhysicalWidth, sx, printer.PixelsPerInchX);
+        report.PageH = MulDiv(printer.PhysicalHeight, sy, printer.PixelsPerInchY);
+        report.osx = MulDiv(printer.PhysicalOffsetX, sx, printer.PixelsPerInchX);
+        report.osy = MulDiv(printer.PhysicalOffsetY, sy, printer.PixelsPerInchY);
+        return;
+    }
+    // Without a printer the template's own paper decides, so that a Letter or
+    // A5 report breaks its pages the same way on every machine; A4 otherwise.
+    QSize page = ScreenMetrics::DefaultPageSizePix();
+    if (const auto paper = StandardPaperSizeMM(report.PaperSizeName()))
+        page = QSize(RoundHalfEven(paper->width() * ScreenMetrics::ScreenPixInMMx()),
+                     RoundHalfEven(paper->height() * ScreenMetrics::ScreenPixInMMy()));
+    report.PageW = page.width();
+    report.PageH = page.height();
     if (report.Landscape())
-        std::swap(width, height);
+        std::swap(report.PageW, report.PageH);
 }
 
 Canvas &PageFormatter::Measuring()
@@ -104,10 +123,8 @@ Canvas &PageFormatter::Measuring()
 
 bool PageFormatter::Run()
 {
-    m_report.osx = 0;
-    m_report.osy = 0;
     m_report.ExprWarnings.Clear();
-    DefaultPageSize(m_report, m_report.PageW, m_report.PageH);
+    SetPageGeometry(m_report);
     m_report.Init(ScreenMetrics::ScreenPixInMMx(), ScreenMetrics::ScreenPixInMMy(),
                   m_report.Static ? QString() : NewPageStorePath());
 

@@ -28,8 +28,9 @@ public:
     // refused before it began or stopped by OnAfterFormatPage.
     bool Run();
 
-    // Page size used when no printer page is known: A4 at screen density.
-    static void DefaultPageSize(const TROZedazi &report, int32_t &width, int32_t &height);
+    // The sheet in screen pixels and the unprintable offsets: the current
+    // printer's, or the template's own paper when no printer is installed.
+    static void SetPageGeometry(TROZedazi &report);
 
 private:
     struct Stopped

@@ -57,17 +57,25 @@ struct SwitchRule
     SwitchAction Apply;
 };
 
-using TextField = QString TCommandLineOptions::*;
-using NumberField = int TCommandLineOptions::*;
-using OptionFlag = bool TCommandLineOptions::*;
+// A field of the switch record, or of the export options inside it.
+template <typename T> T &FieldOf(SwitchContext &c, T TCommandLineOptions::*field)
+{
+    return c.Options.*field;
+}
+
+template <typename T> T &FieldOf(SwitchContext &c, T ExportOptions::*field)
+{
+    return c.Options.Export.*field;
+}
+
 using WindowFlag = bool ProcessState::*;
 using ReadFlag = bool ReadArgumentsResult::*;
 
 // A second occurrence is ignored once the field holds a non-empty value.
-SwitchRule FirstWins(const char *name, TextField field)
+template <typename Field> SwitchRule FirstWins(const char *name, Field field)
 {
     return {name, SwitchForm::Value, [field](SwitchContext &c, const QString &v) {
-                QString &target = c.Options.*field;
+                QString &target = FieldOf(c, field);
                 if (target.isEmpty())
                     target = v;
                 return true;
@@ -75,20 +83,20 @@ SwitchRule FirstWins(const char *name, TextField field)
 }
 
 // The last occurrence wins; a value that is not a number is refused.
-SwitchRule AtLeastOne(const char *name, NumberField field)
+template <typename Field> SwitchRule AtLeastOne(const char *name, Field field)
 {
     return {name, SwitchForm::Value, [field](SwitchContext &c, const QString &v) {
                 const auto number = ParseInteger(v);
                 if (number)
-                    c.Options.*field = std::max(1, *number);
+                    FieldOf(c, field) = std::max(1, *number);
                 return number.has_value();
             }};
 }
 
-SwitchRule SetsOption(const char *name, OptionFlag flag)
+template <typename Field> SwitchRule SetsOption(const char *name, Field flag)
 {
     return {name, SwitchForm::Flag, [flag](SwitchContext &c, const QString &) {
-                c.Options.*flag = true;
+                FieldOf(c, flag) = true;
                 return true;
             }};
 }
@@ -132,16 +140,16 @@ bool TakeSeparator(SwitchContext &c, const QString &v)
     if (v.size() > 1 && v.front() == QLatin1Char('#')) {
         const auto code = ParseInteger(v.mid(1));
         if (code && *code >= 0 && *code <= 0xFFFF)
-            c.Options.ExportTextSeparator = QChar(char16_t(*code));
+            c.Options.Export.ExportTextSeparator = QChar(char16_t(*code));
         return true;
     }
-    c.Options.ExportTextSeparator = v.front();
+    c.Options.Export.ExportTextSeparator = v.front();
     return true;
 }
 
 bool TakeUnixLineTerminator(SwitchContext &c, const QString &)
 {
-    c.Options.ExportLineSeparator = QStringLiteral("\n");
+    c.Options.Export.ExportLineSeparator = QStringLiteral("\n");
     return true;
 }
 
@@ -198,11 +206,11 @@ const std::vector<SwitchRule> &SwitchTable()
         FirstWins("/papersource=", &O::PaperSourceName),
         {"/exporttofile=", SwitchForm::Value, TakeExportFile},
         FirstWins("/exportformat=", &O::ExportFormat),
-        FirstWins("/exportencoding=", &O::ExportEncoding),
-        AtLeastOne("/exporthorzcelldiff=", &O::ExportHorzCellDiff),
-        AtLeastOne("/exportvertcelldiff=", &O::ExportVertCellDiff),
-        AtLeastOne("/exportpagestart=", &O::ExportPageStart),
-        AtLeastOne("/exportpageend=", &O::ExportPageEnd),
+        FirstWins("/exportencoding=", &ExportOptions::ExportEncoding),
+        AtLeastOne("/exporthorzcelldiff=", &ExportOptions::ExportHorzCellDiff),
+        AtLeastOne("/exportvertcelldiff=", &ExportOptions::ExportVertCellDiff),
+        AtLeastOne("/exportpagestart=", &ExportOptions::ExportPageStart),
+        AtLeastOne("/exportpageend=", &ExportOptions::ExportPageEnd),
         {"/exporttextseparator=", SwitchForm::Value, TakeSeparator},
         {"/lineterminator=unix", SwitchForm::Flag, TakeUnixLineTerminator},
         SetsWindowFlag("/disableopening", &ProcessState::DisableOpening),
@@ -212,10 +220,10 @@ const std::vector<SwitchRule> &SwitchTable()
         SetsReadFlag("/printersetup", &ReadArgumentsResult::PrinterSetup),
         SetsOption("/closewhendone", &O::CloseWhenDone),
         Accepted("/minimize", SwitchForm::Flag),
-        SetsOption("/exportgrayscale", &O::ExportGrayScale),
-        SetsOption("/exportemail", &O::ExportEmail),
-        SetsOption("/exportseparatefiles", &O::ExportSeparateFiles),
-        SetsOption("/exportseparatepages", &O::ExportSeparatePages),
+        SetsOption("/exportgrayscale", &ExportOptions::ExportGrayScale),
+        SetsOption("/exportemail", &ExportOptions::ExportEmail),
+        SetsOption("/exportseparatefiles", &ExportOptions::ExportSeparateFiles),
+        SetsOption("/exportseparatepages", &ExportOptions::ExportSeparatePages),
         Accepted("/p", SwitchForm::Flag),
         Accepted("/preview", SwitchForm::Flag),
         SetsOption("/print", &O::PrintRequested),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/export_options.h"
+
 #include <QChar>
 #include <QDialog>
 #include <QString>
@@ -75,22 +77,6 @@ protected:
 private:
     void ProtectionToggled(bool on);
     Mode m_mode;
-};
-
-// The window's last-used export options.
-struct ExportOptions
-{
-    bool ExportSeparateFiles = false;
-    bool ExportSeparatePages = false;
-    bool ExportGrayScale = false;
-    bool ExportEmail = false;
-    int ExportPageStart = 1;
-    int ExportPageEnd = 1;
-    int ExportHorzCellDiff = 12;
-    int ExportVertCellDiff = 8;
-    QChar ExportTextSeparator = QChar(9);
-    QString ExportLineSeparator = QStringLiteral("\r\n");
-    QString ExportEncoding;
 };
 
 // The export options dialog; Tag is the export kind. OK checks the page range

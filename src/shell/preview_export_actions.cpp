@@ -1,9 +1,10 @@
-#include "export/export_document.h"
+#include "export/export_options.h"
 #include "model/trozedazi.h"
 #include "platform/errors.h"
 #include "shell/preview_frm.h"
 #include "shell/process_state.h"
 #include "shell/report_session.h"
+#include "shell/send_by_mail.h"
 #include "ui/file_dialogs.h"
 #include "ui/kzbuttons.h"
 #include "ui/prompt.h"
@@ -11,14 +12,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
 
 namespace {
 
@@ -107,42 +104,21 @@ void TPreviewFrm::NTextClick(int Tag)
     dialog.SetFileName(proposed);
     if (!dialog.Execute())
         return;
-    const QString file = dialog.FileName();
-    const ExportOptions &o = LastExportOptions;
-    ExportReport(file, Tag, o.ExportSeparateFiles, o.ExportSeparatePages, o.ExportGrayScale,
-                 o.ExportEmail, o.ExportPageStart, o.ExportPageEnd, o.ExportHorzCellDiff,
-                 o.ExportVertCellDiff, o.ExportTextSeparator, o.ExportLineSeparator,
-                 o.ExportEncoding);
+    ExportReport(dialog.FileName(), Tag, LastExportOptions);
 }
 
-void TPreviewFrm::ExportReport(const QString &FileName, int ExpType, bool, bool ExportSeparatePages,
-                               bool, bool ExportEmail, int ExportPageStart, int ExportPageEnd,
-                               int ExportHorzCellDiff, int ExportVertCellDiff,
-                               QChar ExportTextSeparator, const QString &ExportLineSeparator,
-                               const QString &ExportEncoding)
+void TPreviewFrm::ExportReport(const QString &FileName, int ExpType, const ExportOptions &Options)
 {
     {
         const BusyStatus busy(*this, UIString(912));
-        ExportReportFile(*m_report, FileName, ExpType, ExportSeparatePages, ExportHorzCellDiff,
-                         ExportVertCellDiff, ExportTextSeparator, ExportLineSeparator,
-                         ExportEncoding);
+        ExportReportFile(*m_report, FileName, ExpType, Options);
     }
-    const int pages = ExpType >= ExportType::FirstPicture
-                          ? std::max(1, ExportPageEnd - ExportPageStart + 1)
+    const int pages = IsPictureExport(ExpType)
+                          ? std::max(1, Options.ExportPageEnd - Options.ExportPageStart + 1)
                           : m_report->PageCount;
     ShowStatusNote(ExportedNote(pages, FileName));
-    if (ExportEmail)
+    if (Options.ExportEmail)
         SendByMail(FileName);
-}
-
-void TPreviewFrm::SendByMail(const QString &FileName)
-{
-    const QString mailer = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-    if (!mailer.isEmpty() &&
-        QProcess::startDetached(mailer, {QStringLiteral("--attach"), FileName}))
-        return;
-    QDesktopServices::openUrl(
-        QUrl(QStringLiteral("mailto:?subject=Report&body=&file=") + FileName));
 }
 
 void TPreviewFrm::BuildExportMenu()

@@ -69,11 +69,7 @@ public:
     void PrintReport(const QString &aPages, int aCopies, bool aCollate,
                      bool aStretchPrint) override;
     void ShowPrinterSetup() override {}
-    void ExportReport(const QString &FileName, int ExpType, bool ExportSeparateFiles,
-                      bool ExportSeparatePages, bool ExportGrayScale, bool ExportEmail,
-                      int ExportPageStart, int ExportPageEnd, int ExportHorzCellDiff,
-                      int ExportVertCellDiff, QChar ExportTextSeparator,
-                      const QString &ExportLineSeparator, const QString &ExportEncoding) override;
+    void ExportReport(const QString &FileName, int ExpType, const ExportOptions &Options) override;
     void CreateMainWindow(bool minimized) override;
     void RestoreMinimizedWindow() override;
     void CloseMainWindow() override;
@@ -137,7 +133,6 @@ public:
     // The print button and the print menu's entries (Tag as in the menu).
     void PrintEntryClick(int Tag);
     void PrinterSettingsClick();
-    void SendByMail(const QString &FileName);
     // Applies a language: from the menu with its Tag, or with -1 at creation.
     void ApplyLanguage(int menuTag);
     void ShowReadOnlyWarnings();

@@ -5,9 +5,19 @@
 // touched only on the main thread. Header-only so that the printing step and
 // the report session can read them without linking the shell.
 
+#include "export/export_options.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
+
+// The export options a command line starts from: the last page is the end.
+inline ExportOptions CommandLineExportDefaults()
+{
+    ExportOptions options;
+    options.ExportPageEnd = -1;
+    return options;
+}
 
 struct TCommandLineOptions
 {
@@ -20,17 +30,8 @@ struct TCommandLineOptions
 
     QString ExportFileName;
     QString ExportFormat;
-    QString ExportEncoding;
-    int ExportHorzCellDiff = 12;
-    int ExportVertCellDiff = 8;
-    int ExportPageStart = 1;
-    int ExportPageEnd = -1; // -1: the last page
-    QChar ExportTextSeparator = QChar(9);
-    QString ExportLineSeparator = QStringLiteral("\r\n");
-    bool ExportGrayScale = false;
-    bool ExportEmail = false;
-    bool ExportSeparateFiles = false;
-    bool ExportSeparatePages = false;
+    // ExportPageEnd -1 stands for the last page.
+    ExportOptions Export = CommandLineExportDefaults();
 
     bool PrintRequested = false;
     bool ExportRequested = false;
@@ -50,17 +51,7 @@ struct TCommandLineOptions
         const TCommandLineOptions initial;
         ExportFileName = initial.ExportFileName;
         ExportFormat = initial.ExportFormat;
-        ExportEncoding = initial.ExportEncoding;
-        ExportHorzCellDiff = initial.ExportHorzCellDiff;
-        ExportVertCellDiff = initial.ExportVertCellDiff;
-        ExportPageStart = initial.ExportPageStart;
-        ExportPageEnd = initial.ExportPageEnd;
-        ExportTextSeparator = initial.ExportTextSeparator;
-        ExportLineSeparator = initial.ExportLineSeparator;
-        ExportGrayScale = initial.ExportGrayScale;
-        ExportEmail = initial.ExportEmail;
-        ExportSeparateFiles = initial.ExportSeparateFiles;
-        ExportSeparatePages = initial.ExportSeparatePages;
+        Export = initial.Export;
     }
 };
 

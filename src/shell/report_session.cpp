@@ -1,13 +1,18 @@
 #include "shell/report_session.h"
 
-#include "export/export_document.h"
+#include "export/export_driver.h"
 #include "layout/staticheader.h"
 #include "model/enums.h"
 #include "model/trozedazi.h"
 #include "platform/errors.h"
 #include "platform/rounding.h"
+#include "print/print_actions.h"
+#include "print/print_errors.h"
+#include "print/print_job.h"
+#include "print/printer.h"
 #include "shell/connection_step.h"
 #include "shell/process_state.h"
+#include "shell/send_by_mail.h"
 #include "shell/unattended.h"
 #include "ui/ui_string.h"
 
@@ -69,6 +74,10 @@ bool ReportSession::LoadAndFormatReport()
         IsStaticFileName(m_state.CurrentFileName) ? LoadStaticFile() : LoadTemplateFile();
     if (!opened)
         return false;
+    if (m_hooks.ApplyPageOptions)
+        m_hooks.ApplyPageOptions();
+    if (m_hooks.ShowPrintCaptions)
+        m_hooks.ShowPrintCaptions();
     return FormatReport();
 }
 
@@ -223,16 +232,10 @@ QString ReportSession::ElapsedTimeText(int64_t milliseconds)
 }
 
 void ExportReportFile(TROZedazi &report, const QString &FileName, int ExpType,
-                      bool ExportSeparatePages, int ExportHorzCellDiff, int ExportVertCellDiff,
-                      QChar ExportTextSeparator, const QString &ExportLineSeparator,
-                      const QString &ExportEncoding)
+                      const ExportOptions &Options)
 {
     try {
-        if (ExpType >= ExportType::FirstPicture)
-            throw FscError(QStringLiteral("Picture export is not available yet."));
-        ExportDocument(report, FileName, ExpType, QStringLiteral("PNG"), ExportEncoding,
-                       ExportLineSeparator, ExportTextSeparator, ExportVertCellDiff,
-                       ExportHorzCellDiff, ExportSeparatePages);
+        ExportToFile(report, FileName, ExpType, Options);
     } catch (const FscError &error) {
         throw FscError(ExportFailureText(error.message()));
     }
@@ -242,7 +245,14 @@ HeadlessSessionActions::HeadlessSessionActions(ProcessState &state)
     : m_state(state), m_report(std::make_unique<TROZedazi>()),
       m_session(std::make_unique<ReportSession>(*m_report, state))
 {
+    Printer();
+    // Nobody can choose another printer: a missing one fails the run, naming it.
+    m_print = std::make_unique<PrintActions>(
+        *m_report, state, [](const QString &wanted) -> std::optional<int> {
+            throw PrintError(PrintActions::PrinterNotInstalledText(wanted));
+        });
     m_session->SessionHooks().AfterFormatting = [this] { RunUnattendedActions(m_state, *this); };
+    m_session->SessionHooks().ApplyPageOptions = [this] { m_print->ApplyPageOptions(); };
     InstallConnectionStep(*m_session, m_state);
 }
 
@@ -263,18 +273,23 @@ int HeadlessSessionActions::ReportPageCount() const
     return m_report->PageCount;
 }
 
-void HeadlessSessionActions::PrintReport(const QString &, int, bool, bool)
+void HeadlessSessionActions::ApplyPrinterOptions()
 {
-    throw FscError(QStringLiteral("Printing is not available yet."));
+    m_print->ApplyPrinterOptions();
 }
 
-void HeadlessSessionActions::ExportReport(const QString &FileName, int ExpType, bool,
-                                          bool ExportSeparatePages, bool, bool, int, int,
-                                          int ExportHorzCellDiff, int ExportVertCellDiff,
-                                          QChar ExportTextSeparator,
-                                          const QString &ExportLineSeparator,
-                                          const QString &ExportEncoding)
+void HeadlessSessionActions::PrintReport(const QString &aPages, int aCopies, bool aCollate,
+                                         bool aStretchPrint)
 {
-    ExportReportFile(*m_report, FileName, ExpType, ExportSeparatePages, ExportHorzCellDiff,
-                     ExportVertCellDiff, ExportTextSeparator, ExportLineSeparator, ExportEncoding);
+    PrintJobHooks hooks;
+    hooks.KeepRunning = [this] { return m_state.KeepRunning; };
+    m_print->PrintReport(aPages, aCopies, aCollate, aStretchPrint, hooks);
+}
+
+void HeadlessSessionActions::ExportReport(const QString &FileName, int ExpType,
+                                          const ExportOptions &Options)
+{
+    ExportReportFile(*m_report, FileName, ExpType, Options);
+    if (Options.ExportEmail)
+        SendByMail(FileName);
 }

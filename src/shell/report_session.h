@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class PrintActions;
 class TROZedazi;
 struct ProcessState;
 
@@ -36,6 +37,11 @@ public:
         std::function<bool(TROZedazi &report)> OpenReportRecordSet;
         // The unattended actions of a completed formatting.
         std::function<void()> AfterFormatting;
+        // Printer selection and paper size before formatting (may raise
+        // PrintCancelled when the user cancels the printer choice).
+        std::function<void()> ApplyPageOptions;
+        // The print button's hint and the quick-print entry's caption.
+        std::function<void()> ShowPrintCaptions;
     };
 
     ReportSession(TROZedazi &report, ProcessState &state);
@@ -84,7 +90,7 @@ private:
 };
 
 // The command-line run without a window: one report and its session,
-// export to files, and printing refused with a clear message.
+// printing on the current printer or into a file, export to files.
 class HeadlessSessionActions : public ReportSessionActions
 {
 public:
@@ -93,17 +99,12 @@ public:
 
     void LoadAndFormatReport() override;
     int ReportPageCount() const override;
-    // Nothing to apply while there is no printing.
-    void ApplyPrinterOptions() override {}
+    void ApplyPrinterOptions() override;
     void PrintReport(const QString &aPages, int aCopies, bool aCollate,
                      bool aStretchPrint) override;
-    // Without printing there is no printer to set up.
+    // Nobody could answer a printer set-up dialog.
     void ShowPrinterSetup() override {}
-    void ExportReport(const QString &FileName, int ExpType, bool ExportSeparateFiles,
-                      bool ExportSeparatePages, bool ExportGrayScale, bool ExportEmail,
-                      int ExportPageStart, int ExportPageEnd, int ExportHorzCellDiff,
-                      int ExportVertCellDiff, QChar ExportTextSeparator,
-                      const QString &ExportLineSeparator, const QString &ExportEncoding) override;
+    void ExportReport(const QString &FileName, int ExpType, const ExportOptions &Options) override;
 
     TROZedazi &Report() { return *m_report; }
     ReportSession &Session() { return *m_session; }
@@ -112,12 +113,10 @@ private:
     ProcessState &m_state;
     std::unique_ptr<TROZedazi> m_report;
     std::unique_ptr<ReportSession> m_session;
+    std::unique_ptr<PrintActions> m_print;
 };
 
-// Writes the report's pages to FileName in the export kind: text, static
-// report file, or (when their writers exist) the other document and picture
-// kinds. A failure raises with the export's own message in front.
+// Writes the report's pages to FileName in the export kind (ExportToFile).
+// A failure raises with the export's own message in front.
 void ExportReportFile(TROZedazi &report, const QString &FileName, int ExpType,
-                      bool ExportSeparatePages, int ExportHorzCellDiff, int ExportVertCellDiff,
-                      QChar ExportTextSeparator, const QString &ExportLineSeparator,
-                      const QString &ExportEncoding);
+                      const ExportOptions &Options);

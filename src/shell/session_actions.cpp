@@ -38,9 +38,10 @@ QString CommandLineSummary(const ProcessState &state)
     }
     if (o.ExportRequested) {
         out << "Export: " << Quoted(o.ExportFileName) << ", kind "
-            << ExportKindFor(o.ExportFormat, o.ExportFileName) << ", pages " << o.ExportPageStart
-            << " to "
-            << (o.ExportPageEnd < 0 ? QStringLiteral("last") : QString::number(o.ExportPageEnd))
+            << ExportKindFor(o.ExportFormat, o.ExportFileName) << ", pages "
+            << o.Export.ExportPageStart << " to "
+            << (o.Export.ExportPageEnd < 0 ? QStringLiteral("last")
+                                           : QString::number(o.Export.ExportPageEnd))
             << '\n';
     }
     out << "Close when done: " << YesNo(o.CloseWhenDone) << '\n';
@@ -65,8 +66,7 @@ void DefaultSessionActions::PrintReport(const QString &, int, bool, bool)
     throw FscError(QStringLiteral("Printing is not available yet."));
 }
 
-void DefaultSessionActions::ExportReport(const QString &, int, bool, bool, bool, bool, int, int,
-                                         int, int, QChar, const QString &, const QString &)
+void DefaultSessionActions::ExportReport(const QString &, int, const ExportOptions &)
 {
     throw FscError(QStringLiteral("Export is not available yet."));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QChar>
 #include <QString>
 
+struct ExportOptions;
 struct ProcessState;
 
 // What the command-line run needs of the main window and its report session:
@@ -28,12 +28,8 @@ public:
     // The system's printer set-up dialog; its answer is not examined.
     virtual void ShowPrinterSetup() = 0;
 
-    virtual void ExportReport(const QString &FileName, int ExpType, bool ExportSeparateFiles,
-                              bool ExportSeparatePages, bool ExportGrayScale, bool ExportEmail,
-                              int ExportPageStart, int ExportPageEnd, int ExportHorzCellDiff,
-                              int ExportVertCellDiff, QChar ExportTextSeparator,
-                              const QString &ExportLineSeparator,
-                              const QString &ExportEncoding) = 0;
+    virtual void ExportReport(const QString &FileName, int ExpType,
+                              const ExportOptions &Options) = 0;
 
     // The main window. Without one (headless, or before it exists) these do nothing.
     // Builds the window; with /minimize it is kept off-screen and minimized.
@@ -64,11 +60,7 @@ public:
                      bool aStretchPrint) override;
     // Without printing there is no printer to set up.
     void ShowPrinterSetup() override {}
-    void ExportReport(const QString &FileName, int ExpType, bool ExportSeparateFiles,
-                      bool ExportSeparatePages, bool ExportGrayScale, bool ExportEmail,
-                      int ExportPageStart, int ExportPageEnd, int ExportHorzCellDiff,
-                      int ExportVertCellDiff, QChar ExportTextSeparator,
-                      const QString &ExportLineSeparator, const QString &ExportEncoding) override;
+    void ExportReport(const QString &FileName, int ExpType, const ExportOptions &Options) override;
 
 private:
     ProcessState &m_state;

@@ -2,6 +2,7 @@
 
 #include "connect/report_connection.h"
 #include "platform/errors.h"
+#include "print/print_errors.h"
 #include "shell/command_line.h"
 #include "shell/process_state.h"
 #include "shell/report_session.h"
@@ -32,6 +33,10 @@ void ProcessCommandLine(const QStringList &arguments, ProcessState &state,
 {
     try {
         ProcessParams(arguments, state, session);
+    } catch (const PrintCancelled &) {
+        // The user cancelled the printer choice: the run ends without a message.
+        state.RunFailed = true;
+        return;
     } catch (const FscError &error) {
         state.RunFailed = true;
         ShowErrorBox(error.message());

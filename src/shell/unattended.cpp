@@ -18,13 +18,13 @@ struct ExportKindNames
 
 // Text is what anything else becomes, so it has no extension of its own.
 constexpr std::array<ExportKindNames, 7> ExportKinds{{
-    {"HTM", "HTML", ".htm", ".html", ExpType::Html},
-    {"XLS", "EXCEL", ".xls", ".xlsx", ExpType::Spreadsheet},
-    {"STT", "STATIC", ".stt", ".stt", ExpType::Static},
-    {"BMP", "BITMAP", ".bmp", ".dib", ExpType::Bmp},
-    {"JPG", "JPEG", ".jpg", ".jpeg", ExpType::Jpeg},
-    {"EMF", "METAFILE", ".emf", ".wmf", ExpType::Emf},
-    {"TXT", "TEXT", nullptr, nullptr, ExpType::Text},
+    {"HTM", "HTML", ".htm", ".html", ExportType::Html},
+    {"XLS", "EXCEL", ".xls", ".xlsx", ExportType::Spreadsheet},
+    {"STT", "STATIC", ".stt", ".stt", ExportType::Static},
+    {"BMP", "BITMAP", ".bmp", ".dib", ExportType::Bmp},
+    {"JPG", "JPEG", ".jpg", ".jpeg", ExportType::Jpeg},
+    {"EMF", "METAFILE", ".emf", ".wmf", ExportType::Emf},
+    {"TXT", "TEXT", nullptr, nullptr, ExportType::Text},
 }};
 
 // The extension with its dot, taken from the last part of the path; empty when there is none.
@@ -47,12 +47,10 @@ void ClearRun(ProcessState &state)
 void Export(TCommandLineOptions &o, ReportSessionActions &actions)
 {
     const int kind = ExportKindFor(o.ExportFormat, o.ExportFileName);
-    o.ExportPageEnd =
-        ResolvedExportPageEnd(o.ExportPageStart, o.ExportPageEnd, actions.ReportPageCount());
-    actions.ExportReport(o.ExportFileName, kind, o.ExportSeparateFiles, o.ExportSeparatePages,
-                         o.ExportGrayScale, o.ExportEmail, o.ExportPageStart, o.ExportPageEnd,
-                         o.ExportHorzCellDiff, o.ExportVertCellDiff, o.ExportTextSeparator,
-                         o.ExportLineSeparator, o.ExportEncoding);
+    ExportOptions &options = o.Export;
+    options.ExportPageEnd = ResolvedExportPageEnd(options.ExportPageStart, options.ExportPageEnd,
+                                                  actions.ReportPageCount());
+    actions.ExportReport(o.ExportFileName, kind, options);
 }
 
 } // namespace
@@ -70,7 +68,7 @@ int ExportKindFor(const QString &ExportFormat, const QString &ExportFileName)
                                  extension == QLatin1String(names.Extension2)))
             return names.Kind;
     }
-    return ExpType::Text;
+    return ExportType::Text;
 }
 
 int ResolvedExportPageEnd(int ExportPageStart, int ExportPageEnd, int PageCount)

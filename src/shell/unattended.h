@@ -1,20 +1,11 @@
 #pragma once
 
+#include "export/export_options.h"
+
 #include <QString>
 
 struct ProcessState;
 class ReportSessionActions;
-
-// Export kinds that a command line can ask for (the ExpType of ExportReport).
-namespace ExpType {
-constexpr int Text = 0;
-constexpr int Html = 1;
-constexpr int Spreadsheet = 2;
-constexpr int Static = 10;
-constexpr int Bmp = 20;
-constexpr int Jpeg = 22;
-constexpr int Emf = 23;
-} // namespace ExpType
 
 // The export kind of /exportformat=, compared with case; when that names no
 // kind, the kind that the extension of the export file name implies.

@@ -52,6 +52,12 @@ for sample in sales.dtt sales_db.dtt; do
     [ -s "$run/out-$sample.txt" ] || fail "no export of $sample"
 done
 cmp -s "$work/expected.txt" "$run/out-sales.dtt.txt" || fail "the installed sample exports differently"
+# The folder listing uses the installed listing template.
+if [ -e "$source/resources/PrintFolderList.dtt" ]; then
+    (cd "$run" && "$prefix/bin/fscview" "$data/samples" /printfolder -exporttofile="$run/list.txt" -closewhendone) \
+        >"$work/run.log" 2>&1 || fail "the installed program cannot list a folder: $(cat "$work/run.log")"
+    grep -q 'sales_db.dtt' "$run/list.txt" 2>/dev/null || fail "the folder listing misses the samples"
+fi
 "$prefix/bin/fscview" --version | grep -q '^fscview (Folioscope Viewer) [0-9]' || fail "--version"
 "$prefix/bin/fscview" --help | grep -q '^Usage: fscview' || fail "--help"
 

@@ -14,15 +14,16 @@ void PrintTo(const TCommandLineOptions &o, std::ostream *os)
 {
     *os << "{user=" << o.UserName.toStdString() << " printer=" << o.PrinterName.toStdString()
         << " exportfile=" << o.ExportFileName.toStdString()
-        << " format=" << o.ExportFormat.toStdString() << " cells=" << o.ExportHorzCellDiff << "x"
-        << o.ExportVertCellDiff << " range=" << o.ExportPageStart << "-" << o.ExportPageEnd
-        << " sep=" << int(o.ExportTextSeparator.unicode())
-        << " eolsize=" << o.ExportLineSeparator.size() << " print=" << o.PrintRequested
+        << " format=" << o.ExportFormat.toStdString() << " cells=" << o.Export.ExportHorzCellDiff
+        << "x" << o.Export.ExportVertCellDiff << " range=" << o.Export.ExportPageStart << "-"
+        << o.Export.ExportPageEnd << " sep=" << int(o.Export.ExportTextSeparator.unicode())
+        << " eolsize=" << o.Export.ExportLineSeparator.size() << " print=" << o.PrintRequested
         << " export=" << o.ExportRequested << " pages=" << o.Pages.toStdString()
         << " copies=" << o.Copies << " duplex=" << o.DuplexMode << " collate=" << o.Collate
         << " stretch=" << o.StretchPrint << " close=" << o.CloseWhenDone
-        << " gray=" << o.ExportGrayScale << " email=" << o.ExportEmail
-        << " sepfiles=" << o.ExportSeparateFiles << " seppages=" << o.ExportSeparatePages << "}";
+        << " gray=" << o.Export.ExportGrayScale << " email=" << o.Export.ExportEmail
+        << " sepfiles=" << o.Export.ExportSeparateFiles
+        << " seppages=" << o.Export.ExportSeparatePages << "}";
 }
 
 namespace {
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                        o.PrinterName = "HP 1";
                        o.PaperSizeName = "A4 Long";
                        o.PaperSourceName = "Tray 2";
-                       o.ExportEncoding = "UTF-8";
+                       o.Export.ExportEncoding = "UTF-8";
                    }},
         SwitchCase{"first non-empty text wins",
                    {"/username=", "/username=ann", "/username=bob", "/printername=P1",
@@ -104,38 +105,38 @@ INSTANTIATE_TEST_SUITE_P(
                    {"/exporthorzcelldiff=5", "/exporthorzcelldiff=7", "/exportvertcelldiff=0",
                     "/exportpagestart=-4", "/exportpageend=0"},
                    [](O &o) {
-                       o.ExportHorzCellDiff = 7;
-                       o.ExportVertCellDiff = 1;
-                       o.ExportPageStart = 1;
-                       o.ExportPageEnd = 1;
+                       o.Export.ExportHorzCellDiff = 7;
+                       o.Export.ExportVertCellDiff = 1;
+                       o.Export.ExportPageStart = 1;
+                       o.Export.ExportPageEnd = 1;
                    }},
         SwitchCase{"separator by character code",
                    {"/exporttextseparator=#59"},
-                   [](O &o) { o.ExportTextSeparator = ';'; }},
+                   [](O &o) { o.Export.ExportTextSeparator = ';'; }},
         SwitchCase{"a lone hash is the hash character",
                    {"/exporttextseparator=#"},
-                   [](O &o) { o.ExportTextSeparator = '#'; }},
+                   [](O &o) { o.Export.ExportTextSeparator = '#'; }},
         SwitchCase{"empty separator keeps TAB",
                    {"/exporttextseparator="},
-                   [](O &o) { o.ExportTextSeparator = Tab; }},
+                   [](O &o) { o.Export.ExportTextSeparator = Tab; }},
         SwitchCase{"separator code that is no number is ignored quietly",
                    {"/exporttextseparator=;", "/exporttextseparator=#x1"},
-                   [](O &o) { o.ExportTextSeparator = ';'; }},
+                   [](O &o) { o.Export.ExportTextSeparator = ';'; }},
         SwitchCase{"separator is the first character of the value",
                    {"/exporttextseparator=|;"},
-                   [](O &o) { o.ExportTextSeparator = '|'; }},
+                   [](O &o) { o.Export.ExportTextSeparator = '|'; }},
         SwitchCase{"unix line terminator in any case",
                    {"/LineTerminator=UNIX"},
-                   [](O &o) { o.ExportLineSeparator = "\n"; }},
+                   [](O &o) { o.Export.ExportLineSeparator = "\n"; }},
         SwitchCase{"flags",
                    {"/closewhendone", "/exportgrayscale", "/exportemail", "/exportseparatefiles",
                     "/exportseparatepages", "/collate", "/stretchprint"},
                    [](O &o) {
                        o.CloseWhenDone = true;
-                       o.ExportGrayScale = true;
-                       o.ExportEmail = true;
-                       o.ExportSeparateFiles = true;
-                       o.ExportSeparatePages = true;
+                       o.Export.ExportGrayScale = true;
+                       o.Export.ExportEmail = true;
+                       o.Export.ExportSeparateFiles = true;
+                       o.Export.ExportSeparatePages = true;
                        o.Collate = true;
                        o.StretchPrint = true;
                    }},
@@ -238,7 +239,7 @@ TEST(ReadArgumentsTest, ExportOptionsStartAfreshOthersKeepEarlierValues)
     EXPECT_EQ(o.Copies, 3);
     EXPECT_TRUE(o.ExportFileName.isEmpty());
     EXPECT_TRUE(o.ExportFormat.isEmpty());
-    EXPECT_EQ(o.ExportLineSeparator, "\r\n");
+    EXPECT_EQ(o.Export.ExportLineSeparator, "\r\n");
     EXPECT_FALSE(o.PrintRequested);
     EXPECT_FALSE(o.ExportRequested);
 }

@@ -293,7 +293,7 @@ TEST_F(WindowTest, StaticReportAsksForItsPassword)
     QTemporaryDir dir;
     const QString saved = dir.filePath("fruits.stt");
     window->Report().StaticPassword = "Secret";
-    window->ExportReport(saved, 10, false, false, false, false, 1, 3, 12, 8, QChar(9), "\r\n", "");
+    window->ExportReport(saved, ExportType::Static, ExportOptions{});
     ASSERT_TRUE(QFile::exists(saved)) << prompts.join('|').toStdString();
 
     int asked = 0;

@@ -51,28 +51,24 @@ public:
             OnPrint();
     }
     void ShowPrinterSetup() override { Calls << QStringLiteral("printer setup"); }
-    void ExportReport(const QString &FileName, int ExpType, bool ExportSeparateFiles,
-                      bool ExportSeparatePages, bool ExportGrayScale, bool ExportEmail,
-                      int ExportPageStart, int ExportPageEnd, int ExportHorzCellDiff,
-                      int ExportVertCellDiff, QChar ExportTextSeparator,
-                      const QString &ExportLineSeparator, const QString &ExportEncoding) override
+    void ExportReport(const QString &FileName, int ExpType, const ExportOptions &o) override
     {
         Calls << QStringLiteral("export %1 kind=%2 files=%3 pages=%4 gray=%5 email=%6 "
                                 "range=%7-%8 cells=%9x%10 sep=%11 eol=%12 enc=%13")
                      .arg(FileName)
                      .arg(ExpType)
-                     .arg(ExportSeparateFiles)
-                     .arg(ExportSeparatePages)
-                     .arg(ExportGrayScale)
-                     .arg(ExportEmail)
-                     .arg(ExportPageStart)
-                     .arg(ExportPageEnd)
-                     .arg(ExportHorzCellDiff)
-                     .arg(ExportVertCellDiff)
-                     .arg(QString::number(ExportTextSeparator.unicode()),
-                          ExportLineSeparator == QLatin1String("\n") ? QStringLiteral("LF")
-                                                                     : QStringLiteral("CRLF"),
-                          ExportEncoding);
+                     .arg(o.ExportSeparateFiles)
+                     .arg(o.ExportSeparatePages)
+                     .arg(o.ExportGrayScale)
+                     .arg(o.ExportEmail)
+                     .arg(o.ExportPageStart)
+                     .arg(o.ExportPageEnd)
+                     .arg(o.ExportHorzCellDiff)
+                     .arg(o.ExportVertCellDiff)
+                     .arg(QString::number(o.ExportTextSeparator.unicode()),
+                          o.ExportLineSeparator == QLatin1String("\n") ? QStringLiteral("LF")
+                                                                       : QStringLiteral("CRLF"),
+                          o.ExportEncoding);
         if (OnExport)
             OnExport();
     }

@@ -18,41 +18,41 @@ TEST(ExportKindTest, FormatNameFirstThenExtension)
         int Kind;
     };
     const Case cases[] = {
-        {"HTM", "out.txt", ExpType::Html},
-        {"HTML", "", ExpType::Html},
-        {"XLS", "out", ExpType::Spreadsheet},
-        {"EXCEL", "out.html", ExpType::Spreadsheet},
-        {"STT", "out", ExpType::Static},
-        {"STATIC", "out", ExpType::Static},
-        {"BMP", "out", ExpType::Bmp},
-        {"BITMAP", "out", ExpType::Bmp},
-        {"JPG", "out", ExpType::Jpeg},
-        {"JPEG", "out", ExpType::Jpeg},
-        {"EMF", "out", ExpType::Emf},
-        {"METAFILE", "out", ExpType::Emf},
-        {"TXT", "out.html", ExpType::Text},
-        {"TEXT", "out.xls", ExpType::Text},
+        {"HTM", "out.txt", ExportType::Html},
+        {"HTML", "", ExportType::Html},
+        {"XLS", "out", ExportType::Spreadsheet},
+        {"EXCEL", "out.html", ExportType::Spreadsheet},
+        {"STT", "out", ExportType::Static},
+        {"STATIC", "out", ExportType::Static},
+        {"BMP", "out", ExportType::Bmp},
+        {"BITMAP", "out", ExportType::Bmp},
+        {"JPG", "out", ExportType::Jpeg},
+        {"JPEG", "out", ExportType::Jpeg},
+        {"EMF", "out", ExportType::Emf},
+        {"METAFILE", "out", ExportType::Emf},
+        {"TXT", "out.html", ExportType::Text},
+        {"TEXT", "out.xls", ExportType::Text},
         // Format names match with case only; otherwise the extension decides.
-        {"html", "out.txt", ExpType::Text},
-        {"html", "out.HTM", ExpType::Html},
-        {"Xls", "out.xlsx", ExpType::Spreadsheet},
-        {"", "out.Html", ExpType::Html},
-        {"", "out.XLS", ExpType::Spreadsheet},
-        {"", "out.stt", ExpType::Static},
-        {"", "OUT.STT", ExpType::Static},
-        {"", "out.bmp", ExpType::Bmp},
-        {"", "out.dib", ExpType::Bmp},
-        {"", "out.jpg", ExpType::Jpeg},
-        {"", "out.JPEG", ExpType::Jpeg},
-        {"", "out.emf", ExpType::Emf},
-        {"", "out.wmf", ExpType::Emf},
+        {"html", "out.txt", ExportType::Text},
+        {"html", "out.HTM", ExportType::Html},
+        {"Xls", "out.xlsx", ExportType::Spreadsheet},
+        {"", "out.Html", ExportType::Html},
+        {"", "out.XLS", ExportType::Spreadsheet},
+        {"", "out.stt", ExportType::Static},
+        {"", "OUT.STT", ExportType::Static},
+        {"", "out.bmp", ExportType::Bmp},
+        {"", "out.dib", ExportType::Bmp},
+        {"", "out.jpg", ExportType::Jpeg},
+        {"", "out.JPEG", ExportType::Jpeg},
+        {"", "out.emf", ExportType::Emf},
+        {"", "out.wmf", ExportType::Emf},
         // Pictures the window offers but the command line does not.
-        {"", "out.png", ExpType::Text},
-        {"", "out.gif", ExpType::Text},
-        {"PNG", "out.png", ExpType::Text},
-        {"", "out", ExpType::Text},
-        {"", "/tmp/site.html/out", ExpType::Text},
-        {"", "out.html.txt", ExpType::Text},
+        {"", "out.png", ExportType::Text},
+        {"", "out.gif", ExportType::Text},
+        {"PNG", "out.png", ExportType::Text},
+        {"", "out", ExportType::Text},
+        {"", "/tmp/site.html/out", ExportType::Text},
+        {"", "out.html.txt", ExportType::Text},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ExportKindFor(c.Format, c.FileName), c.Kind)
@@ -106,13 +106,13 @@ TEST_F(UnattendedActionsTest, PrintsBeforeExportingWithTheCommandLineValues)
     Options.Collate = true;
     Options.ExportRequested = true;
     Options.ExportFileName = "/out/r.xls";
-    Options.ExportSeparatePages = true;
-    Options.ExportEmail = true;
-    Options.ExportPageStart = 2;
-    Options.ExportHorzCellDiff = 5;
-    Options.ExportTextSeparator = ';';
-    Options.ExportLineSeparator = "\n";
-    Options.ExportEncoding = "UTF-8";
+    Options.Export.ExportSeparatePages = true;
+    Options.Export.ExportEmail = true;
+    Options.Export.ExportPageStart = 2;
+    Options.Export.ExportHorzCellDiff = 5;
+    Options.Export.ExportTextSeparator = ';';
+    Options.Export.ExportLineSeparator = "\n";
+    Options.Export.ExportEncoding = "UTF-8";
     Session.PageCount = 6;
 
     RunUnattendedActions(State, Session);
@@ -128,8 +128,8 @@ TEST_F(UnattendedActionsTest, ExportAloneStillAppliesThePrinterOptions)
 {
     Options.ExportRequested = true;
     Options.ExportFileName = "r.png";
-    Options.ExportPageStart = 5;
-    Options.ExportPageEnd = 3;
+    Options.Export.ExportPageStart = 5;
+    Options.Export.ExportPageEnd = 3;
     RunUnattendedActions(State, Session);
     EXPECT_EQ(Session.Calls,
               (QStringList{"apply printer options",

@@ -185,7 +185,7 @@ protected:
     QString ExportedText()
     {
         const QString out = home.filePath("out.txt");
-        ExportReportFile(window->Report(), out, 0, false, 12, 8, QChar(9), "\r\n", QString());
+        ExportReportFile(window->Report(), out, ExportType::Text, ExportOptions{});
         QFile file(out);
         file.open(QIODevice::ReadOnly);
         return QString::fromUtf8(file.readAll());

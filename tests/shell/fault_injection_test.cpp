@@ -5,6 +5,7 @@
 // file that looks complete, and keep the window usable. A database server
 // stopped during a read and one that refuses the login are in
 // e2e_engines_test.cpp.
+#include "export/export_document.h"
 #include "model/trozedazi.h"
 #include "platform/errors.h"
 #include "shell/preview_frm.h"
@@ -156,8 +157,7 @@ protected:
     {
         const QString out = exports.filePath("out.txt");
         QFile::remove(out);
-        window->ExportReport(out, 0, false, false, false, false, 1, -1, 12, 8, QChar(9), "\r\n",
-                             "");
+        window->ExportReport(out, ExportType::Text, ExportOptions{});
         QFile file(out);
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
     }

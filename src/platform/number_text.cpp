@@ -5,8 +5,9 @@
 
 namespace {
 
-// Every integer up to 2^53 is exact in a double; beyond it digits are noise.
-constexpr double LargestExactInteger = 9007199254740992.0;
+// Whole numbers of up to 15 digits print as integers; longer ones would show
+// digits beyond the fifteen that a double's text keeps.
+constexpr double FirstSixteenDigitNumber = 1e15;
 
 // Fifteen significant digits as QString::number(number, 'g', 15) gives them,
 // without its slow exact-digit path. That path rounds a value lying exactly
@@ -34,7 +35,7 @@ QString DoubleText(double number)
         return QStringLiteral("0"); // no "-0"
     if (!std::isfinite(number))
         return QString::number(number, 'g', 15);
-    if (number == std::trunc(number) && std::fabs(number) <= LargestExactInteger)
+    if (number == std::trunc(number) && std::fabs(number) < FirstSixteenDigitNumber)
         return QString::number(static_cast<qint64>(number));
     return FifteenDigitText(number);
 }

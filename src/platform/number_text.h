@@ -5,5 +5,5 @@
 // A number as text wherever no mask decides: at most 15 significant digits
 // with no trailing zeros ("9171.52", not "9171.519999999999"), "." as the
 // decimal separator, as the platform the templates come from writes them.
-// Whole numbers that a double holds exactly keep every digit.
+// Integer fields are no doubles and keep every digit (their own text).
 QString DoubleText(double number);

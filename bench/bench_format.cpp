@@ -131,8 +131,7 @@ void BM_SoakFormatAndExportText(benchmark::State &state)
             report.Dataset = data;
             if (!report.FormatPages(100, nullptr, nullptr, nullptr))
                 state.SkipWithError("formatting refused");
-            ExportDocument(report, out, ExportType::Text, "PNG", QString(), "\r\n", QChar(9), 8, 12,
-                           false);
+            ExportDocument(report, out, ExportType::Text, ExportOptions{});
             report.Unload();
             resident.push_back(ResidentMiB());
         }

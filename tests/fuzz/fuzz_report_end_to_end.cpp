@@ -73,8 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     };
     try {
         if (report.FormatPages(100, nullptr, nullptr, nullptr))
-            ExportDocument(report, ScratchPath(), ExportType::Text, QStringLiteral("PNG"),
-                           QString(), QStringLiteral("\r\n"), QChar(9), 8, 12, false);
+            ExportDocument(report, ScratchPath(), ExportType::Text, ExportOptions{});
     } catch (const FscError &) {
     }
     report.Unload();

@@ -8,9 +8,15 @@
 
 ExportFile::ExportFile(const QString &fileName) : m_file(fileName)
 {
-    if (!m_file.open(QIODevice::WriteOnly))
+    if (!m_file.open())
         throw FscError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, m_file.errorString()));
+}
+
+ExportFile::~ExportFile()
+{
+    if (!m_committed)
+        m_file.cancel();
 }
 
 void ExportFile::Fail()
@@ -21,18 +27,19 @@ void ExportFile::Fail()
 
 void ExportFile::Write(const char *data, qint64 size)
 {
-    if (size > 0 && m_file.write(data, size) != size)
+    if (size > 0 && !m_file.writeAll(QByteArray::fromRawData(data, size)))
         Fail();
 }
 
 void ExportFile::Seek(qint64 offset)
 {
-    if (!m_file.seek(offset))
+    if (!m_file.device().seek(offset))
         Fail();
 }
 
 void ExportFile::Commit()
 {
+    m_committed = true;
     if (!m_file.commit())
         Fail();
 }

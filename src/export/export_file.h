@@ -1,20 +1,23 @@
 #pragma once
 
+#include "platform/output_file.h"
+
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 #include <utility>
 
 class TROZedazi;
 
-// The output file of an export: written under a temporary name and given its
-// own name only by Commit, so that a failed export never leaves a file that
-// looks finished. Failures throw FscError with the file's name.
+// The output file of an export (see OutputFile: a file takes its name only
+// by Commit, a device is written in place). Failures throw FscError with the
+// file's name; a file that is never committed is dropped.
 class ExportFile
 {
 public:
     explicit ExportFile(const QString &fileName);
-    QSaveFile &Device() { return m_file; }
+    ~ExportFile();
+    ExportFile(const ExportFile &) = delete;
+    ExportFile &operator=(const ExportFile &) = delete;
     void Write(const char *data, qint64 size);
     void Write(const QByteArray &bytes) { Write(bytes.constData(), bytes.size()); }
     void Seek(qint64 offset);
@@ -22,7 +25,8 @@ public:
 
 private:
     [[noreturn]] void Fail();
-    QSaveFile m_file;
+    OutputFile m_file;
+    bool m_committed = false;
 };
 
 // The pages of a range that the report's complete store has: the range cut to

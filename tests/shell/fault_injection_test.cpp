@@ -95,14 +95,18 @@ TEST(FaultInjection, ExportToAFullDiskEndsTheRunWithTheDiskMessage)
     QTemporaryDir work, stores;
     const QString list = WriteLongList(work);
 
-    // The device stays what it is: the export writes into it, never over it.
+    // The device stays what it is: every kind of export writes into it, never over it.
     ASSERT_TRUE(IsCharacterDevice("/dev/full"));
-    const ProgramRun device =
-        Fscview({list, "-exporttofile=/dev/full", "-closewhendone"}, stores.path());
-    EXPECT_EQ(device.ExitCode, 1);
-    EXPECT_TRUE(device.StandardError.contains("Cannot write file \"/dev/full\""))
-        << device.StandardError.toStdString();
-    EXPECT_TRUE(IsCharacterDevice("/dev/full"));
+    for (const char *format : {"TXT", "PNG", "BMP", "EMF", "PDF"}) {
+        const ProgramRun device = Fscview({list, "-exporttofile=/dev/full",
+                                           QStringLiteral("-exportformat=%1").arg(format),
+                                           "-exportpageend=1", "-closewhendone"},
+                                          stores.path());
+        EXPECT_EQ(device.ExitCode, 1) << format;
+        EXPECT_TRUE(device.StandardError.contains("Cannot write file \"/dev/full\""))
+            << format << ": " << device.StandardError.toStdString();
+        ASSERT_TRUE(IsCharacterDevice("/dev/full")) << format;
+    }
 
     SmallTmpfs disk;
     if (!disk.Mounted())

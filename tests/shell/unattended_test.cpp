@@ -36,6 +36,8 @@ TEST(ExportKindTest, FormatNameFirstThenExtension)
         {"html", "out.txt", ExportType::Text},
         {"html", "out.HTM", ExportType::Html},
         {"Xls", "out.xlsx", ExportType::Spreadsheet},
+        {"", "out.xlsx", ExportType::Workbook},
+        {"XLSX", "out.xls", ExportType::Workbook},
         {"", "out.Html", ExportType::Html},
         {"", "out.XLS", ExportType::Spreadsheet},
         {"", "out.stt", ExportType::Static},

@@ -432,7 +432,7 @@ QString CodePageName(unsigned char languageDriver, const QString &fallback)
     QString name = number > 0 ? NormalizeCodePageName(QString::number(number)) : QString();
     if (name.isEmpty())
         name = NormalizeCodePageName(fallback);
-    return name.isEmpty() ? SystemCodePage() : name;
+    return name.isEmpty() ? LegacyCodePage() : name;
 }
 
 // The file beside a table with the same base name and another extension,
@@ -491,7 +491,7 @@ DesktopTable DbaseReader::Read(const QByteArray &table, const QByteArray &memo,
     const QString codePage = CodePageName(header.LanguageDriver, fallbackCodePage);
     QStringDecoder decoder(codePage.toLatin1().constData(), QStringDecoder::Flag::Stateless);
     if (!decoder.isValid())
-        decoder = QStringDecoder(SystemCodePage().toLatin1().constData(),
+        decoder = QStringDecoder(LegacyCodePage().toLatin1().constData(),
                                  QStringDecoder::Flag::Stateless);
     const Layout layout = ReadColumns(table, header, decoder);
 

@@ -93,7 +93,7 @@ std::optional<TextColumnSpec> ParseColumnSpec(const QString &value)
 // The OEM code page that goes with an ANSI one.
 QString OemCodePage()
 {
-    const QString ansi = SystemCodePage().toLower();
+    const QString ansi = LegacyCodePage().toLower();
     struct Pair
     {
         const char *ansi;
@@ -113,7 +113,7 @@ QString DecoderName(const QString &codePage)
 {
     const QString cp = codePage.trimmed();
     if (cp.isEmpty() || cp.compare(QLatin1String("ANSI"), Qt::CaseInsensitive) == 0)
-        return SystemCodePage();
+        return LegacyCodePage();
     if (cp.compare(QLatin1String("OEM"), Qt::CaseInsensitive) == 0)
         return NormalizeCodePageName(OemCodePage());
     if (cp.compare(QLatin1String("Unicode"), Qt::CaseInsensitive) == 0 ||
@@ -141,6 +141,9 @@ QString DecodeFile(const QByteArray &bytes, const QString &codePage)
         break;
     default:
         name = DecoderName(codePage);
+        // Text written here is UTF-8 without a mark; an ANSI file is rarely valid UTF-8.
+        if (name == LegacyCodePage() && IsValidUtf8(bytes))
+            name = QStringLiteral("UTF-8");
         break;
     }
     QStringDecoder decoder(name.toLatin1().constData(), QStringDecoder::Flag::Stateless);

@@ -2,8 +2,10 @@
 
 #include "connect/catalog.h"
 #include "connect/connection_names.h"
+#include "connect/database_path.h"
 #include "connect/engine_forms.h"
 #include "connect/odbc_access.h"
+#include "connect/typed_parameters.h"
 #include "data/sql_parser.h"
 #include "model/trozedazi.h"
 
@@ -496,6 +498,10 @@ private:
     {
         const QString path = LocalPath(m_name);
         if (QFileInfo(path).isFile() && IsSQLiteFile(path)) {
+            // An empty file is a new, empty database to SQLite.
+            if (QFileInfo(path).size() > 0 && !HasSQLiteHeader(path))
+                throw ConnectError(QStringLiteral("The file is not an SQLite database: ") +
+                                   QFileInfo(path).absoluteFilePath());
             m_native = true;
             m_settings.Driver = QStringLiteral("QSQLITE");
             m_settings.DatabaseName = QFileInfo(path).absoluteFilePath();
@@ -538,7 +544,8 @@ private:
                                              ".accdb", ".udl",  ".dbc",  ".sdf",  ".gdb",
                                              ".ib",    ".fdb",  ".htm",  ".html"};
         if (!accepted.contains(extension))
-            throw ConnectError(ConnText::FormatNotFound);
+            throw ConnectError(ConnText::FormatNotFound + QStringLiteral("\r\n") +
+                               QFileInfo(path).absoluteFilePath());
         const QString format = DriverKindName(kind).isEmpty() ? extension : DriverKindName(kind);
         throw ConnectError(QStringLiteral("No database engine on this system reads the format: ") +
                            format);
@@ -785,14 +792,13 @@ bool KeepsNoComments(const ConnectRequest &request)
 
 // A table named as a file of the database folder goes by its bare name when
 // the catalog does not know the file name.
-QString TableCommand(const TROZedazi &report, SqlConnection &connection)
+QString TableCommand(const QString &dsName, const QString &dbName, SqlConnection &connection)
 {
-    const QString table = report.DSName().trimmed();
+    const QString table = dsName.trimmed();
     const qsizetype dot = table.lastIndexOf(u'.');
     if (dot < 1)
         return table;
-    const QString folder =
-        LocalPath(SplitNamePrefix(report.DBName().trimmed(), PrefixEngine::ADO).Name);
+    const QString folder = LocalPath(SplitNamePrefix(dbName.trimmed(), PrefixEngine::ADO).Name);
     if (!QFileInfo(folder).isDir() || !QFileInfo::exists(folder + u'/' + LocalPath(table)) ||
         TableExists(connection, table))
         return table;
@@ -833,7 +839,9 @@ bool OpenReportRecordSet(TROZedazi &report, ConnectionHooks &hooks, TkzDBInfoLis
     RequireEngineOfType(type, report.DBName());
     const bool sql = IsSelectStatement(report.DSName());
     ConnectRequest request;
-    request.Name = report.DBName();
+    request.Name =
+        ResolveDatabaseName(report.DBName(), report.TemplateFileName,
+                            type == dstInterbase ? PrefixEngine::InterBase : PrefixEngine::ADO);
     request.UserName = report.DBUserName();
     request.Password = report.DBPassword();
     if (!sql)
@@ -848,7 +856,7 @@ bool OpenReportRecordSet(TROZedazi &report, ConnectionHooks &hooks, TkzDBInfoLis
     auto set = std::make_shared<SqlRecordSet>(request.Connection, engine);
     if (!sql && type != dstInterbase) {
         set->SetCommandType(CommandType::Table);
-        set->SetSQL(TableCommand(report, *request.Connection));
+        set->SetSQL(TableCommand(report.DSName(), request.Name, *request.Connection));
     } else {
         QString text = sql ? report.DSName() : QStringLiteral("select * from ") + report.DSName();
         if (type == dstADO && KeepsNoComments(request) && text.contains(QLatin1String("/*")))
@@ -859,6 +867,7 @@ bool OpenReportRecordSet(TROZedazi &report, ConnectionHooks &hooks, TkzDBInfoLis
         if (!ApplyQueryParameters(*set, report.Parameters(), hooks.Arguments, hooks.Query,
                                   hooks.ParamDialogCaption))
             return false;
+        CheckParameterValues(*set);
     }
     report.Dataset = std::move(set);
     return true;

@@ -4,8 +4,10 @@
 #include "connect/engine_forms.h"
 #include "connect/excel_reader.h"
 #include "connect/firebird_probe.h"
+#include "connect/firebird_text_blobs.h"
 #include "connect/odbc_access.h"
 #include "connect/sqlite_declared_types.h"
+#include "connect/typed_parameters.h"
 #include "data/sql_parser.h"
 
 #include <QAtomicInteger>
@@ -72,50 +74,6 @@ QString DriverPackageHint(const QString &driver)
     return QString();
 }
 
-QVariant BindValue(const RecordSetParam &param)
-{
-    if (param.IsNull())
-        return QVariant();
-    const QString text = param.AsString();
-    bool ok = false;
-    switch (param.DataType) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftLargeint:
-    case ftAutoInc: {
-        const qlonglong value = text.trimmed().toLongLong(&ok);
-        return ok ? QVariant(value) : QVariant(text);
-    }
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd: {
-        const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
-        return ok ? QVariant(value) : QVariant(text);
-    }
-    case ftBoolean: {
-        const QString t = text.trimmed();
-        return QVariant(t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-                        t == QLatin1String("1"));
-    }
-    case ftDate: {
-        const QDate date = QDate::fromString(text.trimmed(), Qt::ISODate);
-        return date.isValid() ? QVariant(date) : QVariant(text);
-    }
-    case ftDateTime: {
-        const QDateTime stamp = QDateTime::fromString(text.trimmed(), Qt::ISODate);
-        return stamp.isValid() ? QVariant(stamp) : QVariant(text);
-    }
-    case ftTime: {
-        const QTime time = QTime::fromString(text.trimmed(), Qt::ISODate);
-        return time.isValid() ? QVariant(time) : QVariant(text);
-    }
-    default:
-        return QVariant(text);
-    }
-}
-
 // The command with every parameter replaced by "?", and the parameter names
 // in order of occurrence.
 QString PositionalCommand(const QString &sql, QStringList &names)
@@ -156,10 +114,17 @@ void RequireAnsweringServer(const SqlSettings &settings)
         address =
             FirebirdServerAddress{settings.HostName, settings.Port > 0 ? settings.Port : 3050};
     if (address)
-        RequireFirebirdServerAnswer(*address, ConnectTimeoutSeconds);
+        RequireFirebirdServerAnswer(*address, ConnectTimeoutSeconds());
 }
 
 } // namespace
+
+int ConnectTimeoutSeconds()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("FOLIOSCOPE_CONNECT_TIMEOUT", &ok);
+    return ok && seconds >= 1 && seconds <= 600 ? seconds : 15;
+}
 
 bool IsSQLiteFile(const QString &fileName)
 {
@@ -167,6 +132,11 @@ bool IsSQLiteFile(const QString &fileName)
     if (lower.endsWith(QLatin1String(".sqlite")) || lower.endsWith(QLatin1String(".sqlite3")) ||
         lower.endsWith(QLatin1String(".db3")))
         return true;
+    return HasSQLiteHeader(fileName);
+}
+
+bool HasSQLiteHeader(const QString &fileName)
+{
     QFile file(fileName);
     if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
@@ -252,7 +222,7 @@ SqlSettings OdbcSettings(const QString &odbcString, TDBDrv kind)
     settings.Kind = kind;
     settings.ConnectOptions =
         QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
-            .arg(ConnectTimeoutSeconds);
+            .arg(ConnectTimeoutSeconds());
     return settings;
 }
 
@@ -334,7 +304,7 @@ SqlSettings MySqlSettings(const QString &connectionString)
     if (!port.isEmpty())
         settings.Port = port.toInt();
     settings.ConnectOptions =
-        QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(ConnectTimeoutSeconds);
+        QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(ConnectTimeoutSeconds());
     return settings;
 }
 
@@ -488,7 +458,7 @@ SqlSettings SettingsFrom(const QString &connectionString, const DriverList &driv
             settings.Port = port.toInt();
         settings.DatabaseName =
             FirstKeyValue(connectionString, {"Initial Catalog=", "Location=", "Database="});
-        settings.ConnectOptions = QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds);
+        settings.ConnectOptions = QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds());
         // libpq settings of the user's own (sslmode, application_name, ...).
         const QString extra = ConnectionExtendedProperties(connectionString);
         if (!extra.isEmpty())
@@ -596,7 +566,7 @@ void SqlConnection::Connect()
                            m_settings.DatabaseName);
     if (m_settings.Driver == QLatin1String("QSQLITE"))
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
-                                 .arg(ConnectTimeoutSeconds * 1000));
+                                 .arg(ConnectTimeoutSeconds() * 1000));
     QString userName = m_settings.UserName;
     QString password = m_settings.Password;
     if (m_settings.Driver == QLatin1String("QIBASE")) {
@@ -730,6 +700,9 @@ void SqlRecordSet::OpenData()
     query.setForwardOnly(true);
     if (!query.prepare(command))
         throw RecordSetError(EngineMessage(query.lastError()));
+    const ParameterTarget target = m_connection->Settings().Driver == QLatin1String("QSQLITE")
+                                       ? ParameterTarget::SQLite
+                                       : ParameterTarget::Typed;
     // The k-th occurrence of a name takes the k-th parameter of that name.
     std::vector<int> used(static_cast<size_t>(ParamCount()), 0);
     for (int i = 0; i < names.size(); ++i) {
@@ -743,7 +716,7 @@ void SqlRecordSet::OpenData()
         if (match < 0)
             throw RecordSetError(QStringLiteral("Parameter '%1' not found").arg(names[i]));
         used[match] = 1;
-        query.bindValue(i, BindValue(Param(match)));
+        query.bindValue(i, TypedParameterValue(Param(match), target));
     }
     if (!query.exec())
         throw RecordSetError(EngineMessage(query.lastError()));
@@ -751,11 +724,19 @@ void SqlRecordSet::OpenData()
     const QSqlRecord record = query.record();
     auto dateColumns = SQLiteDateColumns(query);
     dateColumns.resize(static_cast<size_t>(record.count()));
+    const bool firebird = m_connection->Settings().Driver == QLatin1String("QIBASE");
+    std::vector<bool> textBlobs =
+        firebird ? FirebirdTextBlobColumns(query, m_connection->Database()) : std::vector<bool>();
+    textBlobs.resize(static_cast<size_t>(record.count()));
+    const QString blobCharacterSet =
+        firebird ? FirebirdCharacterSet(m_connection->Settings().ConnectOptions) : QString();
     std::vector<FieldDef> defs;
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField field = record.field(i);
-        const TFieldType type = dateColumns[static_cast<size_t>(i)].value_or(
-            FieldTypeOfMetaType(field.metaType().id()));
+        const TFieldType type = textBlobs[static_cast<size_t>(i)]
+                                    ? ftMemo
+                                    : dateColumns[static_cast<size_t>(i)].value_or(
+                                          FieldTypeOfMetaType(field.metaType().id()));
         const int size = type == ftString ? (field.length() > 0 ? field.length() : 255) : 0;
         defs.push_back({field.name(), type, size});
     }
@@ -767,6 +748,8 @@ void SqlRecordSet::OpenData()
         for (int i = 0; i < columns; ++i) {
             const auto &dateType = dateColumns[static_cast<size_t>(i)];
             QVariant value = query.isNull(i) ? QVariant() : StoredValue(query.value(i));
+            if (textBlobs[static_cast<size_t>(i)])
+                value = FirebirdBlobText(value, blobCharacterSet);
             row.push_back(dateType ? SQLiteDateValue(value, *dateType) : value);
         }
         AppendRow(std::move(row));

@@ -29,12 +29,15 @@ inline const QString DbaseFolderDriver = QStringLiteral("FSC_DBASE_FOLDER");
 inline const QString ExcelFileDriver = QStringLiteral("FSC_EXCEL_FILE");
 bool IsFolderReaderDriver(const QString &driver);
 
-// Seconds a connection attempt may take before it fails.
-constexpr int ConnectTimeoutSeconds = 15;
+// Seconds a connection attempt may take before it fails: 15, or what the
+// FOLIOSCOPE_CONNECT_TIMEOUT environment variable says (1 to 600).
+int ConnectTimeoutSeconds();
 
 // Whether a file is an SQLite database: by its header, or by the extensions
 // ".sqlite", ".sqlite3" and ".db3".
 bool IsSQLiteFile(const QString &fileName);
+// Whether the file starts with SQLite's header.
+bool HasSQLiteHeader(const QString &fileName);
 
 // Carries out an ADO or ODBC connection string over the QtSql drivers: ODBC
 // strings through unixODBC (the SQLite ODBC driver's strings open the file

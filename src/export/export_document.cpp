@@ -250,18 +250,18 @@ void WalkPages(TROZedazi &report, DocumentWriter &writer, const ExportOptions &o
 
 } // namespace
 
-void ExportDocument(TROZedazi &report, const QString &fileName, int type,
-                    const ExportOptions &options)
+EncodingOutcome ExportDocument(TROZedazi &report, const QString &fileName, int type,
+                               const ExportOptions &options)
 {
     if (type == ExportType::Static) {
         report.SaveToFile(fileName);
-        return;
+        return {};
     }
     std::unique_ptr<DocumentWriter> writer = DocumentWriterFor(report, fileName, type, options);
     if (writer->WritesOwnFile()) {
         WalkPages(report, *writer, options, nullptr);
         writer->Commit();
-        return;
+        return writer->Outcome();
     }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -270,4 +270,5 @@ void ExportDocument(TROZedazi &report, const QString &fileName, int type,
     WalkPages(report, *writer, options, &file);
     if (!file.commit())
         throw FscError(CannotWriteText(file));
+    return writer->Outcome();
 }

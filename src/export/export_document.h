@@ -50,6 +50,14 @@ struct ExportEntry
     QImage Picture;
 };
 
+// The code page an export was written in, and how many characters it could
+// not hold (each written as "?").
+struct EncodingOutcome
+{
+    QString CodePage;
+    qsizetype ReplacedCharacters = 0;
+};
+
 // What a page record's kind code stands for; objects on the page itself
 // carry their kind plus 100.
 enum class ExportObjectKind
@@ -87,6 +95,7 @@ public:
     // Bands, shapes, pictures and plain objects are collected only for
     // writers that draw them.
     virtual bool WantsGraphics() const { return false; }
+    virtual EncodingOutcome Outcome() const { return {}; }
 };
 
 // Left edge or top snapped to a cell difference: v / h rounded (halves to
@@ -110,5 +119,5 @@ std::unique_ptr<DocumentWriter> DocumentWriterFor(TROZedazi &report, const QStri
 // writes the result to fileName. The file is written under a temporary name
 // and only takes its name when complete: a failed export never leaves a
 // file that looks finished. Type 10 saves the static report file.
-void ExportDocument(TROZedazi &report, const QString &fileName, int type,
-                    const ExportOptions &options);
+EncodingOutcome ExportDocument(TROZedazi &report, const QString &fileName, int type,
+                               const ExportOptions &options);

@@ -3,10 +3,10 @@
 #include "export/export_document.h"
 #include "platform/errors.h"
 
-void ExportToFile(TROZedazi &report, const QString &FileName, int ExpType,
-                  const ExportOptions &Options)
+EncodingOutcome ExportToFile(TROZedazi &report, const QString &FileName, int ExpType,
+                             const ExportOptions &Options)
 {
     if (IsPictureExport(ExpType))
         throw FscError(QStringLiteral("Picture export is not available yet."));
-    ExportDocument(report, FileName, ExpType, Options);
+    return ExportDocument(report, FileName, ExpType, Options);
 }

@@ -40,11 +40,16 @@ TextDocumentWriter::TextDocumentWriter(QChar textSeparator, const QString &lineS
 
 // Making a converter costs more than writing a whole entry, so the usual
 // ASCII text of an ASCII-compatible code page is copied as it is.
-QByteArray TextDocumentWriter::Encoded(const QString &piece) const
+QByteArray TextDocumentWriter::Encoded(const QString &piece)
 {
     if (m_asciiAsIs && IsAscii(piece))
         return piece.toLatin1();
-    return EncodeCodePage(piece, m_codePage);
+    return EncodeCodePage(piece, m_codePage, &m_replaced);
+}
+
+EncodingOutcome TextDocumentWriter::Outcome() const
+{
+    return {m_codePage, m_replaced};
 }
 
 void TextDocumentWriter::StartDocument(QByteArray &)

@@ -1,7 +1,7 @@
 // Number text of the expression language: always "." as the decimal
-// separator, whatever the locale, and the shortest text that reads back to the
-// same double.
+// separator, whatever the locale, and at most 15 significant digits.
 #include "expr/function_library.h"
+#include "platform/number_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,11 +11,7 @@ namespace expr {
 
 QString FormatNumber(double value)
 {
-    if (value == 0.0)
-        value = 0.0; // no "-0"
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
+    return DoubleText(value);
 }
 
 namespace {

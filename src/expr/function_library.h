@@ -14,7 +14,7 @@
 // Rules both sides keep:
 // - Texts are the evaluator's texts: strings keep their enclosing single
 //   quotes and doubled inner quotes; numbers use "." as decimal separator and
-//   print with the shortest round-trip text (FormatNumber below).
+//   print with at most 15 significant digits (FormatNumber below).
 // - Kinds are the token kinds: 1 identifier/Boolean word, 2 string,
 //   3 integer, 4 float, 5 wide string.
 // - A function that cannot be evaluated returns an Unevaluated outcome; it
@@ -155,9 +155,9 @@ std::optional<ExprValue> SystemVariableValue(EvaluationContext &context, const Q
 // "(" after its arguments were collected.
 FunctionResult CallLibraryFunction(EvaluationContext &context, const FunctionCall &call);
 
-// Number text as the language prints it: "." as separator, shortest text
-// that reads back to the same double ("3", "0.5", "1e+21" as the platform's
-// shortest round-trip form gives it). Defined by the evaluator.
+// Number text as the language prints it: "." as separator, at most 15
+// significant digits without trailing zeros ("3", "0.5", "0.3" for
+// 0.1 + 0.2, "1e+21"). Defined by the evaluator.
 QString FormatNumber(double value);
 
 // Reads a number in the language's format ("." separator, optional sign and

@@ -6,6 +6,7 @@
 #include "expr/functions_format.h"
 #include "model/printables.h"
 #include "model/trozedazi.h"
+#include "platform/codepage.h"
 #include "templates/kzparser.h"
 
 #include <QFile>
@@ -56,17 +57,7 @@ bool IsBooleanWord(const QString &value)
 
 QString DecodeFileText(const QByteArray &bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder decoder(QStringDecoder::Utf16LE);
-        return decoder(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(QStringDecoder::Utf16BE);
-        return decoder(bytes.mid(2));
-    }
-    return FromAnsi(bytes.constData(), bytes.size());
+    return DecodeTextWithBom(bytes);
 }
 
 const QStringList kIntegerWords = {"PAGEHEIGHT",         "PAGEWIDTH",          "LEFTMARGIN",

@@ -14,12 +14,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QIODevice;
 class Canvas;
-class RecordSet; // platform/recordset.h
-class TKZStats;  // expr/aggregates.h
-class PageStore; // layout
+class RecordSet;        // platform/recordset.h
+class TKZStats;         // expr/aggregates.h
+class PageStore;        // layout
+struct TemplateProblem; // templates/templatereader.h
 
 // The engine's own version; new reports and saved templates carry it.
 inline const QString EngineOwnVersion = QStringLiteral("3.0.0.6");
@@ -237,6 +239,9 @@ public:
 
     // ---- templates ----
     void LoadTemplate(const QString &FileName, QStringList &Errors);
+    // The same, with each fault also kept with its object and file line.
+    void LoadTemplate(const QString &FileName, QStringList &Errors,
+                      std::vector<TemplateProblem> &Problems);
     void SaveTemplate(const QString &FileName);
     QString GetAsText();
 

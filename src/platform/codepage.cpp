@@ -75,13 +75,52 @@ void SetCodePageSetting(const QString &name)
         SettingCodePage() = normalized;
 }
 
-QString SystemCodePage()
+QString ForcedCodePage()
 {
     const QString fromEnvironment =
         NormalizeCodePageName(qEnvironmentVariable("FOLIOSCOPE_CODEPAGE"));
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    return SettingCodePage().value_or(DefaultCodePage);
+    return SettingCodePage().value_or(QString());
+}
+
+bool LocaleIsUtf8()
+{
+    // The first of these that is set decides, as it does for the C library.
+    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const QByteArray locale = qgetenv(variable);
+        if (locale.isEmpty())
+            continue;
+        const qsizetype dot = locale.indexOf('.');
+        if (dot < 0)
+            return false;
+        QByteArray charset = locale.mid(dot + 1);
+        const qsizetype modifier = charset.indexOf('@');
+        if (modifier >= 0)
+            charset.truncate(modifier);
+        return charset.toLower().replace('-', "") == "utf8";
+    }
+    return false;
+}
+
+QString SystemCodePage()
+{
+    const QString forced = ForcedCodePage();
+    if (!forced.isEmpty())
+        return forced;
+    return LocaleIsUtf8() ? QStringLiteral("UTF-8") : DefaultCodePage;
+}
+
+QString LegacyCodePage()
+{
+    const QString forced = ForcedCodePage();
+    return forced.isEmpty() || IsUtf8CodePage(forced) ? DefaultCodePage : forced;
+}
+
+bool IsUtf8CodePage(const QString &codePage)
+{
+    return codePage.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
+           codePage.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
 }
 
 QString DecodeCodePage(const QByteArray &bytes, const QString &codePage)
@@ -90,7 +129,7 @@ QString DecodeCodePage(const QByteArray &bytes, const QString &codePage)
     return decoder.decode(bytes);
 }
 
-QByteArray EncodeCodePage(const QString &text, const QString &codePage)
+QByteArray EncodeCodePage(const QString &text, const QString &codePage, qsizetype *replaced)
 {
     QStringEncoder encoder(RequireKnown(codePage).toLatin1().constData());
     QByteArray bytes = encoder.encode(text);
@@ -106,6 +145,8 @@ QByteArray EncodeCodePage(const QString &text, const QString &codePage)
         const QByteArray encoded = encoder.encode(one);
         const bool lacking = encoded == converterSubstitute && one != u"\x1A";
         bytes.append(lacking ? QByteArray(1, Substitute) : encoded);
+        if (lacking && replaced)
+            ++*replaced;
         i += length - 1;
     }
     return bytes;
@@ -113,12 +154,12 @@ QByteArray EncodeCodePage(const QString &text, const QString &codePage)
 
 QString DecodeAnsi(const QByteArray &bytes)
 {
-    return DecodeCodePage(bytes, SystemCodePage());
+    return DecodeCodePage(bytes, LegacyCodePage());
 }
 
 QByteArray EncodeAnsi(const QString &text)
 {
-    return EncodeCodePage(text, SystemCodePage());
+    return EncodeCodePage(text, LegacyCodePage());
 }
 
 int CodePageOfCharset(int charset)
@@ -185,5 +226,14 @@ QString DecodeTextWithBom(const QByteArray &bytes)
     case TextEncoding::Ansi:
         break;
     }
+    if (IsValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
     return DecodeAnsi(bytes);
+}
+
+bool IsValidUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
 }

@@ -1,5 +1,7 @@
 #include "platform/memory_recordset.h"
 
+#include "platform/number_text.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -11,36 +13,12 @@ const QVariant &NullValue()
     return null;
 }
 
-// Fifteen significant digits as QString::number(number, 'g', 15) gives them,
-// without its slow exact-digit path. That path rounds a value lying exactly
-// halfway up where the shortest-digit formatter rounds to even, so a value
-// whose 16th and 17th digits read "50" keeps the slow path.
-QString FifteenDigitText(double number)
-{
-    char digits[40];
-    const auto scientific =
-        std::to_chars(digits, digits + sizeof digits, number, std::chars_format::scientific, 16);
-    const char *mantissa = digits + (digits[0] == '-' ? 1 : 0);
-    if (scientific.ec != std::errc() || (mantissa[16] == '5' && mantissa[17] == '0'))
-        return QString::number(number, 'g', 15);
-    char text[40];
-    const auto general =
-        std::to_chars(text, text + sizeof text, number, std::chars_format::general, 15);
-    return QString::fromLatin1(text, general.ptr - text);
-}
-
 QString NumberText(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: {
-        const double number = value.toDouble();
-        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e15)
-            return QString::number(static_cast<qint64>(number));
-        if (!std::isfinite(number))
-            return QString::number(number, 'g', 15);
-        return FifteenDigitText(number);
-    }
+    case QMetaType::Float:
+        return DoubleText(value.toDouble());
     case QMetaType::QString:
         return value.toString();
     default:

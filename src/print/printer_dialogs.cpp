@@ -154,7 +154,8 @@ std::optional<int> ChoosePrinterDialog(QWidget *parent, const QString &wantedNam
     return printers->currentIndex();
 }
 
-SystemPrintChoice ShowSystemPrintDialog(QWidget *parent, TPrinter &printer, int pageCount)
+SystemPrintChoice ShowSystemPrintDialog(QWidget *parent, TPrinter &printer, int pageCount,
+                                        bool withPages)
 {
     const QString name = printer.PrinterName();
     const PrinterMetrics before = printer.PageMetrics(printer.DevMode.Landscape);
@@ -163,8 +164,11 @@ SystemPrintChoice ShowSystemPrintDialog(QWidget *parent, TPrinter &printer, int 
     PrepareQtPrinter(qt, printer, pageCount);
     QPrintDialog dialog(&qt, parent);
     dialog.setObjectName(QStringLiteral("SystemPrintDialog"));
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
-                      QAbstractPrintDialog::PrintCollateCopies);
+    if (withPages)
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                          QAbstractPrintDialog::PrintCollateCopies);
+    else
+        dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
     dialog.setMinMax(1, pageCount);
     dialog.setFromTo(1, pageCount);
 

@@ -34,5 +34,7 @@ struct SystemPrintChoice
 };
 
 // The system print dialog over the current printer, with print to file and
-// the page range 1 to pageCount. Its choices are written back to the printer.
-SystemPrintChoice ShowSystemPrintDialog(QWidget *parent, TPrinter &printer, int pageCount);
+// the page range 1 to pageCount (withPages false: the printer set-up only).
+// Its choices are written back to the printer.
+SystemPrintChoice ShowSystemPrintDialog(QWidget *parent, TPrinter &printer, int pageCount,
+                                        bool withPages);

@@ -6,15 +6,20 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QStyle>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <vector>
 
 namespace {
 
-// A window of the program that shows help pages; links inside it work.
+// A window of the program that shows help pages: links between the pages
+// work, Back, Forward and Contents (the help file's own page) are at hand,
+// and Esc closes it.
 class HelpWindow : public QWidget
 {
 public:
@@ -22,9 +27,35 @@ public:
     {
         setAttribute(Qt::WA_DeleteOnClose);
         setObjectName(QStringLiteral("HelpWindow"));
+        m_browser->setObjectName(QStringLiteral("HelpPage"));
+        auto *bar = new QToolBar(this);
+        QAction *back = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack),
+                                       QStringLiteral("Back"), m_browser, &QTextBrowser::backward);
+        back->setObjectName(QStringLiteral("HelpBack"));
+        back->setShortcut(QKeySequence::Back);
+        QAction *forward =
+            bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward),
+                           QStringLiteral("Forward"), m_browser, &QTextBrowser::forward);
+        forward->setObjectName(QStringLiteral("HelpForward"));
+        forward->setShortcut(QKeySequence::Forward);
+        QAction *contents = bar->addAction(
+            style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Contents"), this,
+            [this] {
+                m_browser->setSource(QUrl::fromLocalFile(HelpSystem::Instance().HelpFile()));
+            });
+        contents->setObjectName(QStringLiteral("HelpContents"));
+        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+        connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+        back->setEnabled(false);
+        forward->setEnabled(false);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(bar);
         layout->addWidget(m_browser);
+        // Pages of the help open here; links to the web go to the browser.
+        m_browser->setOpenLinks(true);
         m_browser->setOpenExternalLinks(true);
         resize(640, 560);
         connect(m_browser, &QTextBrowser::sourceChanged, this,
@@ -37,6 +68,16 @@ public:
         show();
         raise();
         activateWindow();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
 private:

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class PrintActions;
 class QActionGroup;
 class QCheckBox;
 class QDialog;
@@ -65,10 +66,10 @@ public:
     // ---- the session as the command-line run sees it ----
     void LoadAndFormatReport() override;
     int ReportPageCount() const override;
-    void ApplyPrinterOptions() override {}
+    void ApplyPrinterOptions() override;
     void PrintReport(const QString &aPages, int aCopies, bool aCollate,
                      bool aStretchPrint) override;
-    void ShowPrinterSetup() override {}
+    void ShowPrinterSetup() override;
     void ExportReport(const QString &FileName, int ExpType, const ExportOptions &Options) override;
     void CreateMainWindow(bool minimized) override;
     void RestoreMinimizedWindow() override;
@@ -132,6 +133,10 @@ public:
     void NTextClick(int Tag);
     // The print button and the print menu's entries (Tag as in the menu).
     void PrintEntryClick(int Tag);
+    // Prints on the current printer, or into the file a print dialog chose.
+    void PrintPages(const QString &aPages, int aCopies, bool aCollate, bool aStretchPrint,
+                    const QString &fileChosen);
+    PrintActions WindowPrintActions();
     void PrinterSettingsClick();
     // Applies a language: from the menu with its Tag, or with -1 at creation.
     void ApplyLanguage(int menuTag);

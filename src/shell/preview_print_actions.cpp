@@ -1,23 +1,83 @@
 #include "platform/errors.h"
+#include "platform/printer_port.h"
+#include "print/print_actions.h"
+#include "print/print_job.h"
+#include "print/printer.h"
+#include "print/printer_dialogs.h"
 #include "shell/preview_frm.h"
 #include "shell/process_state.h"
+#include "shell/report_session.h"
 #include "ui/kzbuttons.h"
 #include "ui/prompt.h"
 #include "ui/ui_string.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QMenu>
 
 namespace {
 
-const QString PrintingUnavailable = QStringLiteral("Printing is not available yet.");
+QString WithPrinterName(const QString &caption)
+{
+    if (!AnyPrinterInstalled())
+        return caption;
+    return caption + QStringLiteral(" (") + Printer().PrinterName() + QLatin1Char(')');
+}
 
 } // namespace
 
-void TPreviewFrm::PrintReport(const QString &, int, bool, bool)
+PrintActions TPreviewFrm::WindowPrintActions()
+{
+    return PrintActions(Report(), m_state, [this](const QString &wanted) {
+        return ChoosePrinterDialog(this, wanted);
+    });
+}
+
+void TPreviewFrm::ApplyPrinterOptions()
+{
+    WindowPrintActions().ApplyPrinterOptions();
+}
+
+void TPreviewFrm::ShowPrinterSetup()
+{
+    ShowSystemPrintDialog(this, Printer(), std::max(1, ReportPageCount()), false);
+}
+
+void TPreviewFrm::PrintReport(const QString &aPages, int aCopies, bool aCollate, bool aStretchPrint)
+{
+    PrintPages(aPages, aCopies, aCollate, aStretchPrint, QString());
+}
+
+void TPreviewFrm::PrintPages(const QString &aPages, int aCopies, bool aCollate, bool aStretchPrint,
+                             const QString &fileChosen)
 {
     if (Formatting())
         return;
-    throw FscError(PrintingUnavailable);
+    StatusBar->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    StatusBar->ProgressValue = 0;
+    StatusBar->SetPanelText(0, UIString(40784));
+    PrintJobHooks hooks;
+    hooks.ShowProgress = [this](int percent) {
+        StatusBar->ProgressValue = percent;
+        StatusBar->repaint();
+    };
+    hooks.ProcessEvents = [] { QCoreApplication::processEvents(); };
+    hooks.KeepRunning = [this] { return m_state.KeepRunning; };
+    const auto restore = [this] {
+        StatusBar->setEnabled(true);
+        StatusBar->ProgressValue = 0;
+        StatusBar->SetPanelText(0, QString());
+        QApplication::restoreOverrideCursor();
+    };
+    try {
+        WindowPrintActions().PrintReport(aPages, aCopies, aCollate, aStretchPrint, hooks,
+                                         fileChosen);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
 }
 
 // Tag: 0 quick print, 1 with the system's dialog, 2 with our own dialog, 3 from a file.
@@ -25,14 +85,39 @@ void TPreviewFrm::PrintEntryClick(int Tag)
 {
     if (Formatting())
         return;
-    if (Tag != 0)
-        throw FscError(PrintingUnavailable);
-    PrintReport(QString(), 1, false, false);
+    if (!AnyPrinterInstalled()) {
+        ShowErrorBox(PrintActions::NoPrinterText());
+        return;
+    }
+    const int pages = ReportPageCount();
+    switch (Tag) {
+    case 0:
+        PrintReport(QStringLiteral("1-%1").arg(pages), 1, false, false);
+        break;
+    case 1: {
+        const SystemPrintChoice choice = ShowSystemPrintDialog(this, Printer(), pages, true);
+        if (!choice.Accepted)
+            return;
+        SetPrintCaptions();
+        PrintPages(QStringLiteral("%1-%2").arg(choice.FirstPage).arg(choice.LastPage),
+                   choice.Copies, choice.Collate, false, choice.FileName);
+        break;
+    }
+    case 3: {
+        const QString file = QFileDialog::getOpenFileName(this, UIString(40774));
+        if (!file.isEmpty())
+            PrintRawFile(file, Printer().PrinterName(),
+                         QCoreApplication::applicationName() + QStringLiteral(": ") + file);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void TPreviewFrm::PrinterSettingsClick()
 {
-    throw FscError(PrintingUnavailable);
+    ShowPrinterSettingsDialog(this, Printer());
 }
 
 void TPreviewFrm::BuildPrintMenu()
@@ -51,6 +136,9 @@ void TPreviewFrm::BuildPrintMenu()
     connect(settings, &QAction::triggered, this, Guarded([this] { PrinterSettingsClick(); }));
     PrintBtn->SetDropDownComponent(PrintMenu);
     PrintBtn->OnClick = Guarded([this] { PrintEntryClick(0); });
+    // The report's printer and paper are chosen before each formatting.
+    Session().SessionHooks().ApplyPageOptions = [this] { WindowPrintActions().ApplyPageOptions(); };
+    Session().SessionHooks().ShowPrintCaptions = [this] { SetPrintCaptions(); };
 }
 
 void TPreviewFrm::SetPrintCaptions()
@@ -61,7 +149,7 @@ void TPreviewFrm::SetPrintCaptions()
             continue;
         switch (action->data().toInt()) {
         case 0:
-            action->setText(UIString(40736));
+            action->setText(WithPrinterName(UIString(40736)));
             break;
         case 1:
         case 2:
@@ -76,5 +164,5 @@ void TPreviewFrm::SetPrintCaptions()
     }
     if (!actions.isEmpty())
         actions.back()->setText(UIString(40772));
-    PrintBtn->setToolTip(UIString(40736));
+    PrintBtn->setToolTip(WithPrinterName(UIString(40736)));
 }

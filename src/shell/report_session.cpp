@@ -14,6 +14,8 @@
 #include "shell/process_state.h"
 #include "shell/send_by_mail.h"
 #include "shell/unattended.h"
+#include "templates/templatereader.h"
+#include "ui/prompt.h"
 #include "ui/ui_string.h"
 
 #include <QFileInfo>
@@ -46,6 +48,25 @@ QString ExportFailureText(const QString &message)
     if (heading.isEmpty() && detail.isEmpty())
         return message;
     return heading + QStringLiteral("\r\n") + detail + QStringLiteral("\r\n\r\n") + message;
+}
+
+QString ReplacedCharactersText(const EncodingOutcome &outcome, const QString &fileName)
+{
+    return QStringLiteral("%1: %2 characters have no place in the code page %3 and were "
+                          "written as \"?\".")
+        .arg(QFileInfo(fileName).fileName())
+        .arg(outcome.ReplacedCharacters)
+        .arg(outcome.CodePage);
+}
+
+// Headless, one line per problem on standard error; in the window, one
+// warning box.
+void ShowTemplateProblems(const QString &fileName, const std::vector<TemplateProblem> &problems)
+{
+    QStringList lines;
+    for (const TemplateProblem &problem : problems)
+        lines << TemplateProblemText(fileName, problem);
+    ShowWarningBox(lines.join(QLatin1Char('\n')));
 }
 
 } // namespace
@@ -85,10 +106,13 @@ bool ReportSession::LoadTemplateFile()
     m_report.Clear();
     m_report.SetDBName(QString());
     m_report.SetDSName(QString());
+    // A block the loader could not read leaves out only that block: the
+    // report opens with the rest, and the user is told what was left out.
     QStringList errors;
-    m_report.LoadTemplate(m_state.CurrentFileName, errors);
-    if (!errors.isEmpty())
-        throw EngineError(errors.join(QLatin1Char('\n')));
+    std::vector<TemplateProblem> problems;
+    m_report.LoadTemplate(m_state.CurrentFileName, errors, problems);
+    if (!problems.empty())
+        ShowTemplateProblems(m_state.CurrentFileName, problems);
 
     QString userName;
     QString password;
@@ -220,11 +244,15 @@ QString ReportSession::ElapsedTimeText(int64_t milliseconds)
 void ExportReportFile(TROZedazi &report, const QString &FileName, int ExpType,
                       const ExportOptions &Options)
 {
+    EncodingOutcome outcome;
     try {
-        ExportToFile(report, FileName, ExpType, Options);
+        outcome = ExportToFile(report, FileName, ExpType, Options);
     } catch (const FscError &error) {
         throw FscError(ExportFailureText(error.message()));
     }
+    // The export stands; the user learns once what the forced page could not hold.
+    if (outcome.ReplacedCharacters > 0)
+        ShowWarningBox(ReplacedCharactersText(outcome, FileName));
 }
 
 HeadlessSessionActions::HeadlessSessionActions(ProcessState &state)

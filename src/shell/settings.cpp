@@ -112,6 +112,11 @@ void WriteLanguageIndex(SettingsStore &store, int index)
     store.WriteInteger(SettingsSection, QStringLiteral("Language"), index);
 }
 
+QString ReadCodePageSetting(const SettingsStore &store)
+{
+    return store.ReadString(SettingsSection, QStringLiteral("CodePage"), QString());
+}
+
 WindowPlacement ReadWindowPlacement(const SettingsStore &store, const QRect &current)
 {
     WindowPlacement placement;

@@ -53,6 +53,9 @@ QString ReadDesignerProgram();
 // any other saved value becomes 0.
 int ReadLanguageIndex(const SettingsStore &store);
 void WriteLanguageIndex(SettingsStore &store, int index);
+// The code page that "CodePage" in the "Settings" section forces on exports
+// and on files without a mark of their encoding; empty when none.
+QString ReadCodePageSetting(const SettingsStore &store);
 
 // The main window's normal-state rectangle and whether it was maximized.
 struct WindowPlacement

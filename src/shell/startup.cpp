@@ -1,12 +1,14 @@
 #include "shell/startup.h"
 
 #include "connect/report_connection.h"
+#include "platform/codepage.h"
 #include "platform/errors.h"
 #include "print/print_errors.h"
 #include "shell/command_line.h"
 #include "shell/process_state.h"
 #include "shell/report_session.h"
 #include "shell/session_actions.h"
+#include "shell/settings.h"
 #include "ui/headless.h"
 #include "ui/prompt.h"
 
@@ -90,6 +92,7 @@ int RunCommandLine(const QStringList &arguments, ReportSessionActions &session,
     state.Reset();
     state.Arguments = arguments;
     state.SettingsRoot = SettingsRootKey(QCoreApplication::applicationVersion());
+    SetCodePageSetting(ReadCodePageSetting(SettingsStore(state.SettingsRoot)));
 
     if (!CheckEngineVersion(EngineVersionText)) {
         ShowErrorBox(KzrText::InvalidEngineVersion.arg(EngineVersionText));

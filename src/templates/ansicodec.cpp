@@ -1,38 +1,20 @@
 #include "templates/ansicodec.h"
 
+#include "platform/codepage.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
-
-namespace {
-
-QByteArray CodePageName()
-{
-    const QByteArray fromEnvironment = qgetenv("FOLIOSCOPE_CODEPAGE").trimmed();
-    if (!fromEnvironment.isEmpty() && QStringDecoder(fromEnvironment.constData()).isValid())
-        return fromEnvironment;
-    return QByteArrayLiteral("windows-1252");
-}
-
-} // namespace
 
 namespace TemplateAnsi {
 
 QString Decode(const QByteArray &bytes)
 {
-    QStringDecoder decoder(CodePageName().constData());
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes);
-    return decoder.decode(bytes);
+    return DecodeCodePage(bytes, LegacyCodePage());
 }
 
 QByteArray Encode(const QString &text, bool *lossless)
 {
-    QStringEncoder encoder(CodePageName().constData());
-    if (!encoder.isValid()) {
-        if (lossless)
-            *lossless = false;
-        return text.toLatin1();
-    }
+    QStringEncoder encoder(LegacyCodePage().toLatin1().constData());
     QByteArray bytes = encoder.encode(text);
     if (lossless)
         *lossless = !encoder.hasError();

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// Templates store text in the system ANSI code page: Windows-1252 unless the
-// FOLIOSCOPE_CODEPAGE environment variable names another.
+// The 8-bit strings of templates are in the legacy code page: Windows-1252
+// unless FOLIOSCOPE_CODEPAGE or the settings name another 8-bit page.
 namespace TemplateAnsi {
 
 QString Decode(const QByteArray &bytes);

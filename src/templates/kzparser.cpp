@@ -22,17 +22,15 @@ const QString SymbolExpected = QStringLiteral("%1 expected");
 const QString InvalidBinary = QStringLiteral("Invalid binary value");
 const QString ParseError = QStringLiteral("%1 on line %2");
 
-// The system ANSI code page as two tables, built on first use (token lists
-// are made for every pass of every expression): byte to character and
-// character to byte (-1 where the code page has no byte for it).
+// The legacy 8-bit code page as a table of byte to character, built on
+// first use.
 struct AnsiTables
 {
     std::array<char16_t, 256> decode{};
-    std::vector<int16_t> encode = std::vector<int16_t>(65536, -1);
 
     AnsiTables()
     {
-        const QByteArray name = SystemCodePage().toLatin1();
+        const QByteArray name = LegacyCodePage().toLatin1();
         QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
         if (!decoder.isValid())
             decoder = QStringDecoder("windows-1252", QStringConverter::Flag::Stateless);
@@ -42,9 +40,6 @@ struct AnsiTables
                 decoder.isValid() ? decoder.decode(QByteArrayView(&byte, 1)) : QString(QChar(b));
             decode[b] = s.size() == 1 ? s[0].unicode() : char16_t(b);
         }
-        // Lower bytes win when two bytes decode to the same character.
-        for (int b = 255; b >= 0; --b)
-            encode[decode[b]] = static_cast<int16_t>(b);
     }
 };
 
@@ -123,23 +118,6 @@ bool IsFloatSuffix(unsigned char c)
 }
 
 } // namespace
-
-QByteArray ToAnsi(const QString &text)
-{
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    const AnsiTables &tables = Ansi();
-    char *out = bytes.data();
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 128) {
-            *out++ = static_cast<char>(u);
-            continue;
-        }
-        const int16_t b = tables.encode[u];
-        *out++ = b < 0 ? '?' : static_cast<char>(b);
-    }
-    return bytes;
-}
 
 QString FromAnsi(const char *data, qsizetype size)
 {
@@ -576,13 +554,23 @@ void AppendSplitNumber(TokenList &list, int kind, const QString &text)
         list.push_back({kind, text.mid(runStart), {}});
 }
 
+// Expressions and scripts are tokenized as UTF-8 so that no character of
+// their texts is lost to an 8-bit page.
+QByteArray Utf8Source(const QString &text)
+{
+    QByteArray source("\xEF\xBB\xBF");
+    source.reserve(text.size() + 8);
+    source += text.toUtf8();
+    return source;
+}
+
 } // namespace
 
 TokenList BuildTokenList(const QString &text)
 {
     TokenList list;
     try {
-        TKZParser parser(ToAnsi(text));
+        TKZParser parser(Utf8Source(text));
         for (int kind = parser.Token(); kind != tokenEnd; kind = parser.NextToken()) {
             if (kind == tokenComment)
                 continue;
@@ -607,7 +595,7 @@ QStringList SplitStatements(const QString &script)
 {
     QStringList statements;
     try {
-        TKZParser parser(ToAnsi(script));
+        TKZParser parser(Utf8Source(script));
         QString statement;
         for (int kind = parser.Token(); kind != tokenEnd; kind = parser.NextToken()) {
             if (kind == tokenComment)

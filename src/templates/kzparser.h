@@ -125,7 +125,5 @@ int TokenCount(const QString &text);
 // not a statement. A tokenizer error ends the splitting.
 QStringList SplitStatements(const QString &script);
 
-// The system ANSI code page round trip: characters the code page cannot hold
-// become "?".
-QByteArray ToAnsi(const QString &text);
+// Bytes of the legacy 8-bit code page as text.
 QString FromAnsi(const char *data, qsizetype size);

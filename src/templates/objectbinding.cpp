@@ -240,6 +240,13 @@ ComponentNode StoredNode(const TKZComponent &object)
     return StoredNode(object, object.Name());
 }
 
+PropertyReadError::PropertyReadError(const QString &objectName, const QString &propertyName,
+                                     const QString &reason, int line)
+    : EngineError(ReadErrorText::ErrorReading(objectName, propertyName, reason)), m_reason(reason),
+      m_line(line)
+{
+}
+
 void ApplyProperties(const ComponentNode &node, TKZPersistent &object, const QString &objectName)
 {
     const QString className = object.ClassName();
@@ -250,7 +257,7 @@ void ApplyProperties(const ComponentNode &node, TKZPersistent &object, const QSt
                 throw PropertyFault{ReadErrorText::PropertyDoesNotExist(property.name)};
             info->Set(object, VariantOf(*info, property.value));
         } catch (const PropertyFault &fault) {
-            throw EngineError(ReadErrorText::ErrorReading(objectName, property.name, fault.reason));
+            throw PropertyReadError(objectName, property.name, fault.reason, property.line);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/errors.h"
 #include "templates/componenttree.h"
 
 #include <QByteArray>
@@ -17,9 +18,24 @@ class TKZComponent;
 ComponentNode StoredNode(const TKZPersistent &object, const QString &name);
 ComponentNode StoredNode(const TKZComponent &object);
 
+// The failure of one property: the system's message, and the reason and the
+// property's line in the block for telling the user where it is.
+class PropertyReadError : public EngineError
+{
+public:
+    PropertyReadError(const QString &objectName, const QString &propertyName, const QString &reason,
+                      int line);
+    const QString &reason() const { return m_reason; }
+    int line() const { return m_line; }
+
+private:
+    QString m_reason;
+    int m_line;
+};
+
 // Sets the node's properties in their order. The first that fails stops the
-// read with EngineError "Error reading <name>.<property>: <reason>"; the ones
-// before it stay set.
+// read with PropertyReadError "Error reading <name>.<property>: <reason>";
+// the ones before it stay set.
 void ApplyProperties(const ComponentNode &node, TKZPersistent &object, const QString &objectName);
 
 // Pictures travel as a 32-bit size followed by the image file (BMP, or PNG

@@ -5,6 +5,7 @@
 #include "model/engine_state.h"
 #include "model/printables.h"
 #include "model/trozedazi.h"
+#include "platform/codepage.h"
 #include "platform/errors.h"
 #include "templates/ansicodec.h"
 #include "templates/binarytemplatereader.h"
@@ -12,6 +13,7 @@
 #include "templates/objectbinding.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -30,10 +32,10 @@ bool LooksLikeText(const QString &text)
 
 QString DecodeTemplateText(const QByteArray &bytes)
 {
-    // Files saved by editors that mark UTF-8 are taken as such; everything
-    // else is in the ANSI code page.
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
+    // Templates come from Windows designers (the legacy page) and from
+    // editors here (UTF-8, with or without a mark).
+    if (DetectByteOrderMark(bytes).encoding == TextEncoding::Utf8 || IsValidUtf8(bytes))
+        return DecodeTextWithBom(bytes);
     return TemplateAnsi::Decode(bytes);
 }
 
@@ -51,6 +53,23 @@ QString ClassOnFirstLine(const QString &block)
     if (at < 0)
         return {};
     return firstLine.mid(at + 1).trimmed();
+}
+
+// The name an object block gives on its first line: "object Label2: TKZLabel".
+QString ObjectOnFirstLine(const QString &block)
+{
+    const qsizetype lineEnd = block.indexOf(QLatin1Char('\n'));
+    QString firstLine = block.left(lineEnd < 0 ? block.size() : lineEnd).trimmed();
+    if (firstLine.startsWith(ObjectKeyword))
+        firstLine = firstLine.mid(ObjectKeyword.size());
+    const qsizetype colon = firstLine.indexOf(QLatin1Char(':'));
+    return (colon < 0 ? firstLine : firstLine.left(colon)).trimmed();
+}
+
+// A line of a block (1 for its first) as a line of the file.
+int FileLine(int blockStartLine, int lineInBlock)
+{
+    return lineInBlock > 0 ? blockStartLine + lineInBlock - 1 : blockStartLine;
 }
 
 // Ends a load whatever happened: the update lock and the static flag.
@@ -77,9 +96,21 @@ private:
 
 } // namespace
 
-TemplateReader::TemplateReader(TROZedazi &report, QStringList *errors)
-    : m_report(report), m_errors(errors)
+TemplateReader::TemplateReader(TROZedazi &report, QStringList *errors,
+                               std::vector<TemplateProblem> *problems)
+    : m_report(report), m_errors(errors), m_problems(problems)
 {
+}
+
+QString TemplateProblemText(const QString &fileName, const TemplateProblem &problem)
+{
+    QString text = QFileInfo(fileName).fileName() + QStringLiteral(": ");
+    if (!problem.ObjectName.isEmpty())
+        text += problem.ObjectName + QStringLiteral(": ");
+    text += problem.Message;
+    if (problem.Line > 0)
+        text += QStringLiteral(" (line %1)").arg(problem.Line);
+    return text;
 }
 
 void TemplateReader::LoadFile(const QString &fileName)
@@ -107,10 +138,14 @@ void TemplateReader::LoadBytes(const QByteArray &bytes, const QString &fileName)
         BinaryTemplateReader(*this).Load(bytes);
 }
 
-void TemplateReader::AddError(const QString &message)
+void TemplateReader::AddError(const QString &message, const TemplateProblem &problem)
 {
     if (m_errors)
         m_errors->append(message);
+    if (m_problems)
+        m_problems->push_back(problem.Message.isEmpty()
+                                  ? TemplateProblem{problem.ObjectName, problem.Line, message}
+                                  : problem);
 }
 
 bool TemplateReader::HostAllowsLoad(const QString &versionText)
@@ -298,28 +333,40 @@ void TemplateReader::ReadBlock(const QString &searchText, TKZComponent *target, 
             ApplyProperties(node, *target, target->Name());
         else
             ReadObjectNode(node, created);
+    } catch (const PropertyReadError &e) {
+        AddBlockError(e.message(), blockStartLine,
+                      {ObjectOnFirstLine(block), FileLine(blockStartLine, e.line()), e.reason()});
+    } catch (const ComponentTextError &e) {
+        static const QRegularExpression onLine(QStringLiteral(" on line \\d+$"));
+        AddBlockError(e.message(), blockStartLine,
+                      {ObjectOnFirstLine(block), FileLine(blockStartLine, e.line()),
+                       QString(e.message()).remove(onLine)});
     } catch (const EngineError &e) {
-        AddBlockError(e.message(), blockStartLine);
+        AddBlockError(e.message(), blockStartLine,
+                      {ObjectOnFirstLine(block), blockStartLine, e.message()});
     }
 }
 
-void TemplateReader::AddBlockError(const QString &message, int blockStartLine)
+void TemplateReader::AddBlockError(const QString &message, int blockStartLine,
+                                   TemplateProblem problem)
 {
     // Templates before 2.0 report lines from the start of the file rather
     // than from the start of the block.
     if (m_textVersion[0] >= 2) {
-        AddError(message);
+        AddError(message, problem);
         return;
     }
     static const QRegularExpression onLine(QStringLiteral(" on line (\\d+)"));
     const QRegularExpressionMatch match = onLine.match(message);
     if (!match.hasMatch()) {
-        AddError(message);
+        AddError(message, problem);
         return;
     }
     const int lineInBlock = match.captured(1).toInt();
     QString corrected = message;
     corrected.replace(match.capturedStart(1), match.capturedLength(1),
                       QString::number(lineInBlock + blockStartLine - 1));
-    AddError(corrected);
+    if (problem.Message == message)
+        problem.Message = corrected;
+    AddError(corrected, problem);
 }

@@ -8,10 +8,23 @@
 #include <QStringList>
 #include <map>
 #include <optional>
+#include <vector>
 
 class TROZedazi;
 class TKZComponent;
 class TKZPrintable;
+
+// One fault of a template as the user is told of it: the object, the line
+// of the file (counted from its top, 0 when unknown) and what went wrong.
+struct TemplateProblem
+{
+    QString ObjectName;
+    int Line = 0;
+    QString Message;
+};
+
+// "report.dtt: Label2: Property Colour does not exist (line 31)".
+QString TemplateProblemText(const QString &fileName, const TemplateProblem &problem);
 
 // Fills a report from a template file: the text form, or either binary form
 // (handed to BinaryTemplateReader). Faults of single blocks and objects go to
@@ -20,7 +33,10 @@ class TKZPrintable;
 class TemplateReader
 {
 public:
-    TemplateReader(TROZedazi &report, QStringList *errors);
+    // Each fault goes to `errors` in the system's words and, with a place to
+    // keep them, to `problems` with its object and line.
+    TemplateReader(TROZedazi &report, QStringList *errors,
+                   std::vector<TemplateProblem> *problems = nullptr);
 
     void LoadFile(const QString &fileName);
     // The same, over bytes already read (`fileName` becomes TemplateFileName).
@@ -29,7 +45,7 @@ public:
     // ---- shared with the binary reader ----
     TROZedazi &Report() { return m_report; }
     const QString &FileName() const { return m_fileName; }
-    void AddError(const QString &message);
+    void AddError(const QString &message, const TemplateProblem &problem = {});
     // Calls OnBeforeLoad; false (after adding the abort message) when the host aborts.
     bool HostAllowsLoad(const QString &versionText);
     // Reads a report node through a temporary copy of the report.
@@ -43,12 +59,13 @@ private:
     void LoadText(QString text, const QString &headerVersion);
     void ReadBlock(const QString &searchText, TKZComponent *target, bool isReportBlock = false);
     void ReadObjectBlocks(int bandIndex);
-    void AddBlockError(const QString &message, int blockStartLine);
+    void AddBlockError(const QString &message, int blockStartLine, TemplateProblem problem);
     // Position of the first occurrence at or after the read position, -1 for none.
     qsizetype FindAhead(const QString &searchText);
 
     TROZedazi &m_report;
     QStringList *m_errors;
+    std::vector<TemplateProblem> *m_problems;
     QString m_fileName;
 
     // Text form: what is left to read, and the file line on which it starts.

@@ -8,6 +8,12 @@ void TROZedazi::LoadTemplate(const QString &FileName, QStringList &Errors)
     TemplateReader(*this, &Errors).LoadFile(FileName);
 }
 
+void TROZedazi::LoadTemplate(const QString &FileName, QStringList &Errors,
+                             std::vector<TemplateProblem> &Problems)
+{
+    TemplateReader(*this, &Errors, &Problems).LoadFile(FileName);
+}
+
 void TROZedazi::SaveTemplate(const QString &FileName)
 {
     TemplateWriter(*this).Save(FileName);

@@ -178,7 +178,11 @@ TEST_F(SQLiteReport, UnresolvableNamesFail)
         QString message;
     } cases[] = {
         {"<FOLDER>" + dir.path(), "ConErr-00001: Format not found."},
-        {dir.filePath("sales.sql"), "ConErr-00001: Format not found."},
+        // A file that is no database is named.
+        {dir.filePath("sales.sql"),
+         "ConErr-00001: Format not found.\r\n" + dir.filePath("sales.sql")},
+        {dir.filePath("gone.sqlite"),
+         "Database file does not exist: " + dir.filePath("gone.sqlite")},
     };
     QFile(dir.filePath("sales.sql")).open(QIODevice::WriteOnly);
     report.SetDSName("customers");

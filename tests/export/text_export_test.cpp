@@ -1,6 +1,7 @@
 // The cell grid and the text writer on entries made by hand.
 #include "export/export_document.h"
 #include "export/text_writer.h"
+#include "platform/env_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ ExportEntry Box(bool checked, int column, bool rowChange = false)
 }
 
 QByteArray Write(const std::vector<std::vector<ExportEntry>> &pages, QChar sep = QChar(9),
-                 const QString &lineSeparator = "\r\n")
+                 const QString &lineSeparator = "\r\n", EncodingOutcome *outcome = nullptr)
 {
     TextDocumentWriter writer(sep, lineSeparator);
     QByteArray out;
@@ -59,6 +60,8 @@ QByteArray Write(const std::vector<std::vector<ExportEntry>> &pages, QChar sep =
         writer.FinishPage(out);
     }
     writer.FinishDocument(out);
+    if (outcome)
+        *outcome = writer.Outcome();
     return out;
 }
 
@@ -86,13 +89,44 @@ TEST(TextWriter, WritesRowsColumnsAndPageBreaks)
     for (const Case &c : cases)
         EXPECT_EQ(Write(c.Pages), c.Expected) << c.Name;
     EXPECT_EQ(Write({{Text("a", 0), Text("b", 1, true)}}, ';', "\n"), "a\n;b\n");
+    const EnvGuard page("FOLIOSCOPE_CODEPAGE", QByteArray("1252"));
     EXPECT_EQ(Write({{Text("a", 0), Text("b", 1)}}, QChar(0xA7)), QByteArray("a\xA7"
                                                                              "b"));
 }
 
 TEST(TextWriter, CharactersOutsideTheCodePageFollowItsConversion)
 {
+    const EnvGuard page("FOLIOSCOPE_CODEPAGE", QByteArray("1252"));
     EXPECT_EQ(Write({{Text(QString::fromUtf8("\xc3\xa9\xe2\x82\xac"), 0)}}), "\xe9\x80");
+}
+
+// On a UTF-8 system nothing is lost; a page the user forces writes "?" for
+// what it lacks and says how many there were.
+TEST(TextWriter, UnicodeTextIsWrittenWholeUnlessAPageIsForced)
+{
+    const EnvGuard locale("LC_ALL", QByteArray("C.UTF-8"));
+    const QString text = QStringLiteral("Zo\u00eb \u041f\u0440\u0438\u0432\u0435\u0442 "
+                                        "\u6771\u4eac \U0001F600");
+    const std::vector<std::vector<ExportEntry>> pages = {{Text(text, 0), Text("x", 1, true)}};
+    struct Case
+    {
+        std::optional<QByteArray> Forced;
+        QByteArray Expected;
+        QString CodePage;
+        qsizetype Replaced;
+    };
+    const Case cases[] = {
+        {std::nullopt, text.toUtf8() + "\r\n\tx\r\n", "UTF-8", 0},
+        {"1252", "Zo\xEB ?????? ?? ?\r\n\tx\r\n", "windows-1252", 9},
+        {"1251", "Zo? \xCF\xF0\xE8\xE2\xE5\xF2 ?? ?\r\n\tx\r\n", "windows-1251", 4},
+    };
+    for (const Case &c : cases) {
+        const EnvGuard page("FOLIOSCOPE_CODEPAGE", c.Forced);
+        EncodingOutcome outcome;
+        EXPECT_EQ(Write(pages, QChar(9), "\r\n", &outcome), c.Expected) << c.CodePage.toStdString();
+        EXPECT_EQ(outcome.CodePage, c.CodePage);
+        EXPECT_EQ(outcome.ReplacedCharacters, c.Replaced) << c.CodePage.toStdString();
+    }
 }
 
 // Plain ASCII is written without a converter only where the code page keeps
@@ -109,16 +143,11 @@ TEST(TextWriter, EveryPieceFollowsTheChosenCodePage)
         {"65001", QByteArray("A\tb\xc3\xa9", 5)},
         {"IBM037", QByteArray("\xc1\x05\x82\x51", 4)},
     };
-    const QByteArray saved = qgetenv("FOLIOSCOPE_CODEPAGE");
     for (const Case &c : cases) {
-        qputenv("FOLIOSCOPE_CODEPAGE", c.CodePage);
+        const EnvGuard page("FOLIOSCOPE_CODEPAGE", QByteArray(c.CodePage));
         EXPECT_EQ(Write({{Text("A", 0), Text(QString::fromUtf8("b\xc3\xa9"), 1)}}), c.Expected)
             << c.CodePage;
     }
-    if (saved.isNull())
-        qunsetenv("FOLIOSCOPE_CODEPAGE");
-    else
-        qputenv("FOLIOSCOPE_CODEPAGE", saved);
 }
 
 } // namespace

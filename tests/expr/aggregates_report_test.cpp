@@ -102,7 +102,7 @@ TEST(AggregatesInAReport, DatesAutoIncrementsAndUnknownFields)
         {"MAX(Created)", "3/5/2024 10:00:00 AM"},
         {"SUM(ID)", "[Cannot calculate this for AutoInc field]"},
         {"MAX(ID)", "4"},
-        {"AVERAGE(Amount)", "2.6666666666666665"},
+        {"AVERAGE(Amount)", "2.66666666666667"},
         {"MIN(Amount)", "1.5"},
         {"MAX(amount)", "4"},
     };
@@ -122,6 +122,22 @@ TEST(AggregatesInAReport, DatesAutoIncrementsAndUnknownFields)
         EXPECT_EQ(objects[i]->GetValue(), cases[i].second) << cases[i].first;
     EXPECT_EQ(unknown->GetValue(), "SUM");
     EXPECT_EQ(hidden->GetValue(), "COUNT");
+}
+
+// Sums of money amounts print as the amounts add up on paper, not with the
+// noise of their binary sum (600.5999999999999).
+TEST(AggregatesInAReport, SumsOfAmountsShowNoBinaryNoise)
+{
+    ReportWithData r({{"Grp", ftString, 1}, {"Amount", ftFloat, 8}},
+                     {{"A", 100.1}, {"A", 200.2}, {"A", 300.3}});
+    auto *sum = r.Add<TKZExpression>(biTotals);
+    sum->SetText("SUM(Amount)");
+    auto *average = r.Add<TKZExpression>(biTotals);
+    average->SetText("AVERAGE(Amount)");
+    PrepareAll(r.report);
+    FeedRecords(r, 3, [](int) {});
+    EXPECT_EQ(sum->GetValue(), "600.6");
+    EXPECT_EQ(average->GetValue(), "200.2");
 }
 
 TEST(AggregatesInAReport, SearchedTextsAndLevels)

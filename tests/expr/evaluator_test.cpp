@@ -127,7 +127,8 @@ TEST(Evaluator, ArithmeticAndPrecedence)
         {"-7 MOD 2", "-1"},
         {"-7 DIV 2", "-3"},
         {"7 / 2", "3.5"},
-        {"0.1 + 0.2", "0.30000000000000004"},
+        {"0.1 + 0.2", "0.3"},
+        {"9171.5 + 0.02", "9171.52"},
         {"1.5 * 2", "3"},
         // Nothing but an operand left: the last parentheses stay.
         {"((4))", "( 4 )"},
@@ -387,7 +388,15 @@ TEST(EvaluatorNumbers, FormatAndParse)
         {1500, "1500"},
         {-0.0, "0"},
         {1e21, "1e+21"},
-        {0.1 + 0.2, "0.30000000000000004"},
+        // At most 15 significant digits: binary noise never shows.
+        {0.1 + 0.2, "0.3"},
+        {9171.519999999999, "9171.52"},
+        {49972552.16000002, "49972552.16"},
+        {1.0 / 3, "0.333333333333333"},
+        {-2.5e-7, "-2.5e-07"},
+        {999999999999999.0, "999999999999999"},
+        {1234567890123456.0, "1.23456789012346e+15"},
+        {1e17, "1e+17"},
     };
     for (const auto &[number, text] : formats)
         EXPECT_EQ(FormatNumber(number), text);

@@ -4,15 +4,50 @@
 
 #include <gtest/gtest.h>
 
-TEST(CodePage, DefaultIsWindows1252AndEnvironmentOrSettingChangesIt)
+// Locale variables as the C library reads them: the first one set decides.
+struct Locale
+{
+    EnvGuard All, Type, Lang;
+    Locale(std::optional<QByteArray> all, std::optional<QByteArray> type,
+           std::optional<QByteArray> lang)
+        : All("LC_ALL", all), Type("LC_CTYPE", type), Lang("LANG", lang)
+    {
+    }
+};
+
+TEST(CodePage, TheLocaleDecidesUnlessAPageIsForced)
 {
     EnvGuard env("FOLIOSCOPE_CODEPAGE", std::nullopt);
     SetCodePageSetting(QString());
-    EXPECT_EQ(SystemCodePage(), QStringLiteral("windows-1252"));
-    EXPECT_EQ(EncodeAnsi(QStringLiteral("\u20ac")), QByteArray("\x80"));
+    struct Case
+    {
+        std::optional<QByteArray> All, Type, Lang;
+        const char *System;
+    } cases[] = {
+        {"C.UTF-8", std::nullopt, std::nullopt, "UTF-8"},
+        {std::nullopt, std::nullopt, "de_DE.utf8", "UTF-8"},
+        {std::nullopt, "ru_RU.UTF-8@euro", "C", "UTF-8"},
+        {"C", std::nullopt, "en_US.UTF-8", "windows-1252"}, // LC_ALL wins
+        {std::nullopt, std::nullopt, "en_US.ISO-8859-1", "windows-1252"},
+        {std::nullopt, std::nullopt, "POSIX", "windows-1252"},
+        {std::nullopt, std::nullopt, std::nullopt, "windows-1252"},
+    };
+    for (const Case &c : cases) {
+        const Locale locale(c.All, c.Type, c.Lang);
+        EXPECT_EQ(SystemCodePage(), QString::fromLatin1(c.System))
+            << c.All.value_or("-").constData() << " " << c.Lang.value_or("-").constData();
+        EXPECT_EQ(LegacyCodePage(), QStringLiteral("windows-1252"));
+        EXPECT_EQ(EncodeAnsi(QStringLiteral("\u20ac")), QByteArray("\x80"));
+    }
+}
 
+TEST(CodePage, EnvironmentOrSettingForcesOnePage)
+{
+    const Locale utf8("C.UTF-8", std::nullopt, std::nullopt);
+    EnvGuard env("FOLIOSCOPE_CODEPAGE", std::nullopt);
     SetCodePageSetting(QStringLiteral("1250"));
     EXPECT_EQ(SystemCodePage(), QStringLiteral("windows-1250"));
+    EXPECT_EQ(LegacyCodePage(), QStringLiteral("windows-1250"));
     {
         EnvGuard cyrillic("FOLIOSCOPE_CODEPAGE", QByteArray("windows-1251"));
         EXPECT_EQ(SystemCodePage(), QStringLiteral("windows-1251")); // the variable wins
@@ -23,7 +58,15 @@ TEST(CodePage, DefaultIsWindows1252AndEnvironmentOrSettingChangesIt)
         EnvGuard bogus("FOLIOSCOPE_CODEPAGE", QByteArray("no-such-page"));
         EXPECT_EQ(SystemCodePage(), QStringLiteral("windows-1250"));
     }
+    {
+        // UTF-8 forced on a non-UTF-8 locale; 8-bit files still read as Windows-1252.
+        const Locale plain("C", std::nullopt, std::nullopt);
+        EnvGuard unicode("FOLIOSCOPE_CODEPAGE", QByteArray("65001"));
+        EXPECT_EQ(SystemCodePage(), QStringLiteral("UTF-8"));
+        EXPECT_EQ(LegacyCodePage(), QStringLiteral("windows-1252"));
+    }
     SetCodePageSetting(QString());
+    EXPECT_EQ(SystemCodePage(), QStringLiteral("UTF-8"));
 }
 
 TEST(CodePage, NamesAndNumbers)
@@ -60,10 +103,16 @@ TEST(CodePage, AllBytesRoundTrip)
     }
 }
 
-TEST(CodePage, CharactersOutsideTheCodePageBecomeQuestionMarks)
+TEST(CodePage, CharactersOutsideTheCodePageBecomeQuestionMarksAndAreCounted)
 {
     const QString text = QStringLiteral("a\u0416b\U0001F600c\u00e9");
-    EXPECT_EQ(EncodeCodePage(text, QStringLiteral("windows-1252")), QByteArray("a?b?c\xE9"));
+    qsizetype replaced = 0;
+    EXPECT_EQ(EncodeCodePage(text, QStringLiteral("windows-1252"), &replaced),
+              QByteArray("a?b?c\xE9"));
+    EXPECT_EQ(replaced, 2);
+    replaced = 0;
+    EXPECT_EQ(EncodeCodePage(text, QStringLiteral("UTF-8"), &replaced), text.toUtf8());
+    EXPECT_EQ(replaced, 0);
 }
 
 TEST(CodePage, CharsetsName)
@@ -90,6 +139,10 @@ TEST(CodePage, ByteOrderMarksChooseTheDecoding)
         {QByteArray("\xFE\xFF\0h\0i", 6), TextEncoding::Utf16BE, 2, QStringLiteral("hi")},
         {QByteArray("\xE9t\xE9"), TextEncoding::Ansi, 0, QStringLiteral("\u00e9t\u00e9")},
         {QByteArray("\xEF\xBB"), TextEncoding::Ansi, 0, QStringLiteral("\u00ef\u00bb")},
+        // Without a mark, text that is valid UTF-8 is UTF-8.
+        {QByteArray("\xD0\x9F\xD1\x80\xD0\xB8 \xF0\x9F\x98\x80"), TextEncoding::Ansi, 0,
+         QStringLiteral("\u041f\u0440\u0438 \U0001F600")},
+        {QByteArray("caf\xC3\xA9"), TextEncoding::Ansi, 0, QStringLiteral("caf\u00e9")},
         {QByteArray(), TextEncoding::Ansi, 0, QString()},
     };
     for (const Case &c : cases) {

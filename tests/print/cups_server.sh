@@ -57,8 +57,15 @@ CONF
     (exec /usr/sbin/cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
       >"$dir/log/cupsd.out" 2>&1 </dev/null) &
     echo $! >"$dir/cupsd.pid"
-    for _ in $(seq 100); do
-      CUPS_SERVER=127.0.0.1:$port lpstat -r >/dev/null 2>&1 && exit 0
+    pid=$(cat "$dir/cupsd.pid")
+    for _ in $(seq 200); do
+      # A scheduler that could not take the port has exited: the one answering is someone else's.
+      if ! kill -0 "$pid" 2>/dev/null; then
+        echo "cupsd exited at start: $(tail -n 3 "$dir/log/cupsd.out" "$dir/log/error_log" 2>/dev/null)" >&2
+        rm -f "$dir/cupsd.pid"
+        exit 1
+      fi
+      CUPS_SERVER=127.0.0.1:$port lpstat -r >/dev/null 2>&1 && kill -0 "$pid" 2>/dev/null && exit 0
       sleep 0.05
     done
     echo "cupsd did not start; see $dir/log" >&2
@@ -70,8 +77,16 @@ CONF
     printf 'Out %s\nTitlePref 1\nLabel 0\n' "$dir/out/$name" >"/etc/cups/cups-pdf-$name.conf"
     echo "/etc/cups/cups-pdf-$name.conf" >>"$dir/backend-confs"
     # Poppler's pdftops gives the text of CID fonts up; Cairo's PostScript keeps it.
-    CUPS_SERVER=127.0.0.1:$port lpadmin -p "$name" -v "cups-pdf:/$name" -E -P "$ppd" \
-      -o pdftops-renderer-default=pdftocairo 2>/dev/null
+    # A loaded machine can leave the scheduler busy for a moment: try a few times.
+    for try in 1 2 3 4 5; do
+      if CUPS_SERVER=127.0.0.1:$port lpadmin -p "$name" -v "cups-pdf:/$name" -E -P "$ppd" \
+        -o pdftops-renderer-default=pdftocairo 2>"$dir/log/lpadmin.err"; then
+        exit 0
+      fi
+      sleep "0.$try"
+    done
+    cat "$dir/log/lpadmin.err" >&2
+    exit 1
     ;;
   stop)
     if [ -f "$dir/cupsd.pid" ]; then

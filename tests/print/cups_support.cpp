@@ -43,9 +43,12 @@ PrivateCups::PrivateCups()
                                  "(scripts/install-deps installs them)");
         return;
     }
-    m_port = FreePort();
-    m_running =
-        RunScript({QStringLiteral("start"), m_dir.path(), QString::number(m_port)}, &m_error);
+    // Another test process may take the same free port between asking and binding.
+    for (int attempt = 0; attempt < 3 && !m_running; ++attempt) {
+        m_port = FreePort();
+        m_running =
+            RunScript({QStringLiteral("start"), m_dir.path(), QString::number(m_port)}, &m_error);
+    }
     if (m_running) {
         qputenv("CUPS_SERVER", Server().toUtf8());
         cupsSetServer(Server().toUtf8().constData());

@@ -24,6 +24,8 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("TMPDIR", Work.path());
+        environment.insert("LC_ALL", "C.UTF-8");
+        environment.remove("FOLIOSCOPE_CODEPAGE");
         QProcess program;
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(Work.path());
@@ -107,45 +109,106 @@ TEST_F(E2eDatabase, FailuresEndWithExitCodeOneAndNoFile)
     }
 }
 
-// The bundled database sample, set up as scripts/build does: the database
-// built from examples/sales.sql beside the template, the run in that folder.
-// Grouped by city in date order; amounts "#,##0.00", dates "dd.mm.yyyy",
-// an open order's empty payment date still takes its cell; text in
-// Windows-1252, where "é" is the byte E9.
-TEST_F(E2eDatabase, TheBundledSalesDatabaseSample)
+// The bundled database sample copied with its database into a folder of its
+// own and run from another folder, which holds a different sales.sqlite:
+// every spelling of DBName finds the database beside the template. Grouped
+// by city in date order; amounts "#,##0.00", dates "dd.mm.yyyy", an open
+// order's empty payment date still takes its cell; text in UTF-8 on a UTF-8
+// system.
+TEST_F(E2eDatabase, TheBundledSalesDatabaseSampleReadsTheDatabaseBesideIt)
 {
     QTemporaryDir example;
-    BuildSQLiteDatabase(QStringLiteral(FSC_SOURCE_DIR "/examples/sales.sql"),
-                        example.filePath("sales.sqlite"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(FSC_SOURCE_DIR "/examples/sales_db.dtt"),
-                            example.filePath("sales_db.dtt")));
-    const QString out = Output.filePath("sample_db.txt");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("TMPDIR", Work.path());
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(example.path());
-    program.start(FSC_BINARY_DIR "/fscview",
-                  {"sales_db.dtt", "-exporttofile=" + out, "-closewhendone"});
-    ASSERT_TRUE(program.waitForFinished(60000)) << "the program must end by itself";
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    EXPECT_EQ(Read(out), QByteArray("Orders 2024\r\n"
-                                    "Order\tDate\tCustomer\tAmount\tPaid\r\n"
-                                    "Oslo\r\n"
-                                    "1002\t03.02.2024\tNordlys Caf\xE9\t980.00\t20.02.2024\r\n"
-                                    "1005\t05.04.2024\tFjord Supplies\t725.00\t18.04.2024\r\n"
-                                    "1006\t19.05.2024\tNordlys Caf\xE9\t2,140.10\t\r\n"
-                                    "1008\t30.06.2024\tFjord Supplies\t1,890.00\t15.07.2024\r\n"
-                                    "Total Oslo\t\t\t5,735.10\r\n"
-                                    "Riga\r\n"
-                                    "1001\t15.01.2024\tBaltic Books\t1,250.40\t01.02.2024\r\n"
-                                    "1003\t28.02.2024\tDaugava Print\t430.75\t\r\n"
-                                    "1004\t12.03.2024\tBaltic Books\t1,610.20\t30.03.2024\r\n"
-                                    "1007\t07.06.2024\tDaugava Print\t315.60\t21.06.2024\r\n"
-                                    "Total Riga\t\t\t3,606.95\r\n"
-                                    "All orders\t\t\t9,342.05\r\n"
-                                    "Orders: 8, open: 2\r\n"));
+    QDir(example.path()).mkdir("data");
+    for (const QString &file :
+         {example.filePath("sales.sqlite"), example.filePath("data/sales.sqlite")})
+        BuildSQLiteDatabase(QStringLiteral(FSC_SOURCE_DIR "/examples/sales.sql"), file);
+    const QString sample =
+        QString::fromUtf8(Read(QStringLiteral(FSC_SOURCE_DIR "/examples/sales_db.dtt")));
+    ASSERT_TRUE(sample.contains("DBName = 'sales.sqlite'"));
+    const QByteArray expected = "Orders 2024\r\n"
+                                "Order\tDate\tCustomer\tAmount\tPaid\r\n"
+                                "Oslo\r\n"
+                                "1002\t03.02.2024\tNordlys Caf\xC3\xA9\t980.00\t20.02.2024\r\n"
+                                "1005\t05.04.2024\tFjord Supplies\t725.00\t18.04.2024\r\n"
+                                "1006\t19.05.2024\tNordlys Caf\xC3\xA9\t2,140.10\t\r\n"
+                                "1008\t30.06.2024\tFjord Supplies\t1,890.00\t15.07.2024\r\n"
+                                "Total Oslo\t\t\t5,735.10\r\n"
+                                "Riga\r\n"
+                                "1001\t15.01.2024\tBaltic Books\t1,250.40\t01.02.2024\r\n"
+                                "1003\t28.02.2024\tDaugava Print\t430.75\t\r\n"
+                                "1004\t12.03.2024\tBaltic Books\t1,610.20\t30.03.2024\r\n"
+                                "1007\t07.06.2024\tDaugava Print\t315.60\t21.06.2024\r\n"
+                                "Total Riga\t\t\t3,606.95\r\n"
+                                "All orders\t\t\t9,342.05\r\n"
+                                "Orders: 8, open: 2\r\n";
+    struct Case
+    {
+        const char *DBName;
+        int ExitCode;
+        QByteArray Expected;
+        QString Message; // part of the message on standard error
+    };
+    const QString missing = "Database file does not exist: " + example.filePath("nosuch.sqlite");
+    const Case cases[] = {
+        {"sales.sqlite", 0, expected, ""},
+        {"./sales.sqlite", 0, expected, ""},
+        {"<FILE>sales.sqlite", 0, expected, ""},
+        {"<file>.\\sales.sqlite", 0, expected, ""},
+        {"data\\sales.sqlite", 0, expected, ""},
+        {"<FILE>nosuch.sqlite", 1, QByteArray(), missing},
+        {"./nosuch.sqlite", 1, QByteArray(), missing},
+        {"../nosuch/sales.sqlite", 1, QByteArray(),
+         "Database file does not exist: " +
+             QDir::cleanPath(example.path() + "/../nosuch/sales.sqlite")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.DBName);
+        QString text = sample;
+        text.replace("DBName = 'sales.sqlite'", QStringLiteral("DBName = '%1'").arg(c.DBName));
+        QFile file(example.filePath("sales_db.dtt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        const QString out = Output.filePath("sample_db.txt");
+        QFile::remove(out);
+        QString error;
+        EXPECT_EQ(
+            Fscview({example.filePath("sales_db.dtt"), "-exporttofile=" + out, "-closewhendone"},
+                    error),
+            c.ExitCode)
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(c.Message)) << error.toStdString();
+        EXPECT_EQ(QFileInfo::exists(out) ? Read(out) : QByteArray(), c.Expected);
+    }
+}
+
+// A file that is there but holds no database of its kind is named.
+TEST_F(E2eDatabase, AFileThatIsNoDatabaseIsNamed)
+{
+    QFile(Work.filePath("notes.sql")).open(QIODevice::WriteOnly);
+    QFile text(Work.filePath("fake.sqlite"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just some text, no tables\n");
+    text.close();
+    struct Case
+    {
+        QString DBName, Message;
+    };
+    const Case cases[] = {
+        {"notes.sql", "ConErr-00001: Format not found.\n" + Work.filePath("notes.sql")},
+        {"fake.sqlite", "The file is not an SQLite database: " + Work.filePath("fake.sqlite")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.DBName.toStdString());
+        const QString out = Output.filePath("failed.txt");
+        QString error;
+        EXPECT_EQ(Fscview({Template, "/changedb=" + c.DBName, "/queryparam_city=[string][Riga]",
+                           "/querymacro_MINIMUM=[0]", "-exporttofile=" + out, "-closewhendone"},
+                          error),
+                  1);
+        EXPECT_TRUE(error.contains(c.Message)) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
 }
 
 } // namespace

@@ -28,6 +28,7 @@ namespace {
 
 const QString SalesScript = QStringLiteral(TEST_DATA_DIR "/db/sales_engines.sql");
 const QString BaseTemplate = QStringLiteral(TEST_DATA_DIR "/e2e/sales_engines.dtt");
+const QString TextsTemplate = QStringLiteral(TEST_DATA_DIR "/e2e/texts_engines.dtt");
 const QString PgScript = QStringLiteral(FSC_SOURCE_DIR "/tests/connect/pg_server.sh");
 const QString FbScript = QStringLiteral(FSC_SOURCE_DIR "/tests/connect/fb_server.sh");
 const QString MariaScript = QStringLiteral(FSC_SOURCE_DIR "/tests/connect/mariadb_server.sh");
@@ -36,15 +37,58 @@ const QString PsqlOdbcDriver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/ps
 // 10 mm margins; objects at 0, 20, 50, 80, 100 and 130 mm make grid columns
 // 0 to 5. Masks: amounts "0.00", dates "dd.mm.yyyy"; a NULL stays empty
 // under any mask, and its empty text still takes its cell. The totals skip
-// NULLs. Text goes out in Windows-1252, so "ë" is the byte EB.
+// NULLs. Text goes out in UTF-8 on the UTF-8 system the runs have.
 const QByteArray ExpectedSales = "Sales by customer\r\n"
                                  "No\tCustomer\tAmount\tQty\tSold\tNote\r\n"
                                  "101\tAnn\t20.25\t3\t05.01.2024\tfirst\r\n"
                                  "102\tAnn\t5.00\t1\t10.02.2024\t\r\n"
-                                 "103\tZo\xEB\t12.75\t\t\tno date\r\n"
+                                 "103\tZo\xC3\xAB\t12.75\t\t\tno date\r\n"
                                  "104\tBob\t\t2\t01.03.2024\topen\r\n"
-                                 "105\tZo\xEB\t-7.50\t1\t31.12.2024\trefund\r\n"
+                                 "105\tZo\xC3\xAB\t-7.50\t1\t31.12.2024\trefund\r\n"
                                  "Total\t\t30.50\t7\r\n";
+
+// Latin, Cyrillic, CJK and emoji in a text and a memo column (a text BLOB in
+// Firebird), so that no engine and no step may lose a character.
+struct TextRow
+{
+    int Id;
+    QString Title, Memo;
+};
+const TextRow TextRows[] = {
+    {1, QStringLiteral("Zo\u00eb Caf\u00e9"), QStringLiteral("cr\u00e8me br\u00fbl\u00e9e")},
+    {2, QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442"),
+     QStringLiteral("memo \u041f\u0440\u0438\u0432\u0435\u0442, \u0451\u0436")},
+    {3, QStringLiteral("\u6771\u4eac"),
+     QStringLiteral("\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8")},
+    {4, QStringLiteral("smile \U0001F600"), QStringLiteral("party \U0001F389\U0001F382")},
+};
+
+QByteArray ExpectedTexts()
+{
+    QString text = QStringLiteral("Texts\r\n");
+    for (const TextRow &row : TextRows)
+        text += QStringLiteral("%1\t%2\t%3\r\n").arg(row.Id).arg(row.Title, row.Memo);
+    return text.toUtf8();
+}
+
+// The texts table in each engine's own type for long text.
+void CreateTexts(QSqlDatabase &db, const QString &memoType)
+{
+    QSqlQuery q(db);
+    if (!q.exec("CREATE TABLE texts (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(40), memo " +
+                memoType + ")")) {
+        ADD_FAILURE() << q.lastError().text().toStdString();
+        return;
+    }
+    for (const TextRow &row : TextRows) {
+        q.prepare("INSERT INTO texts VALUES (?, ?, ?)");
+        q.addBindValue(row.Id);
+        q.addBindValue(row.Title);
+        q.addBindValue(row.Memo);
+        if (!q.exec())
+            ADD_FAILURE() << q.lastError().text().toStdString();
+    }
+}
 
 int RunScript(const QString &script, const QStringList &arguments)
 {
@@ -174,6 +218,7 @@ struct PostgresServer
              WithDatabase("QPSQL", "127.0.0.1", Port, "sales", "postgres", "",
                           [&](QSqlDatabase &db) {
                               RunSqlScript(db, SalesScript);
+                              CreateTexts(db, "TEXT");
                               QSqlQuery q(db);
                               q.exec("GRANT SELECT ON ALL TABLES IN SCHEMA public TO reader");
                           });
@@ -282,6 +327,8 @@ protected:
                                                 QFile::ReadOther);
         password = RandomPassword();
         sqliteFile = BuildSQLiteDatabase(SalesScript, work->filePath("sales.sqlite"));
+        WithDatabase("QSQLITE", "", -1, sqliteFile, "", "",
+                     [](QSqlDatabase &db) { CreateTexts(db, "TEXT"); });
         if (RunScript(PgScript, {"available"}) == 0) {
             pgAvailable = true;
             pgStarted = postgres.Start(work->filePath("pg"), password);
@@ -355,7 +402,10 @@ protected:
             return false;
         }
         return WithDatabase("QIBASE", "", -1, FirebirdName(fbDatabase), "SYSDBA", fbPassword,
-                            [](QSqlDatabase &db) { RunSqlScript(db, SalesScript); });
+                            [](QSqlDatabase &db) {
+                                RunSqlScript(db, SalesScript);
+                                CreateTexts(db, "BLOB SUB_TYPE TEXT");
+                            });
     }
 
     static QString FirebirdName(const QString &file, int port = 0)
@@ -377,9 +427,10 @@ protected:
 
     // The shared template with this engine's header values.
     static QString Template(const QString &name, const QString &type, const QString &dbName,
-                            const QString &user, const QString &dsName = QString())
+                            const QString &user, const QString &dsName = QString(),
+                            const QString &base = BaseTemplate)
     {
-        QStringList lines = QString::fromUtf8(ReadFile(BaseTemplate)).split(u'\n');
+        QStringList lines = QString::fromUtf8(ReadFile(base)).split(u'\n');
         auto quoted = [](QString text) { return u'\'' + text.replace(u'\'', "''") + u'\''; };
         for (QString &line : lines) {
             if (line.startsWith("  DataSourceType = "))
@@ -411,9 +462,12 @@ protected:
         QByteArray Export;
     };
 
-    // fscview headless on a template with a password; the export as written.
+    // fscview headless on a template with a password, on a UTF-8 system that
+    // forces no code page (unless `environmentLines` say otherwise); the
+    // export as written.
     static Run Fscview(const QString &templateFile, const QString &password,
-                       QProcess *started = nullptr, const QStringList &environmentLines = {})
+                       QProcess *started = nullptr, const QStringList &environmentLines = {},
+                       const QStringList &switches = {})
     {
         const QString out = work->filePath(QFileInfo(templateFile).baseName() + ".txt");
         QFile::remove(out);
@@ -424,6 +478,9 @@ protected:
         environment.insert("TMPDIR", work->path());
         environment.insert("ODBCSYSINI", work->path());
         environment.insert("ODBCINI", work->filePath("odbc.ini"));
+        environment.insert("LC_ALL", "C.UTF-8");
+        environment.remove("FOLIOSCOPE_CODEPAGE");
+        environment.insert("FOLIOSCOPE_CONNECT_TIMEOUT", "3");
         for (const QString &line : environmentLines)
             environment.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
         program.setProcessEnvironment(environment);
@@ -431,6 +488,7 @@ protected:
         QStringList arguments{templateFile, "-exporttofile=" + out, "-closewhendone"};
         if (!password.isEmpty())
             arguments << "/password=" + password;
+        arguments += switches;
         program.start(FSC_BINARY_DIR "/fscview", arguments);
         if (started)
             return {};
@@ -440,6 +498,21 @@ protected:
         run.StandardError = QString::fromLocal8Bit(program.readAllStandardError());
         run.Export = QFileInfo::exists(out) ? ReadFile(out) : QByteArray();
         return run;
+    }
+
+    // The four engines that one template must read alike, named with a prefix.
+    struct EngineCase
+    {
+        QString Name, Type, DBName, User, Password;
+    };
+    static std::vector<EngineCase> EveryEngine(const QString &prefix)
+    {
+        return {
+            {prefix + "sqlite", "dstADO", sqliteFile, "", ""},
+            {prefix + "postgres", "dstADO", PostgresConString(postgres.Port), "reader", password},
+            {prefix + "odbc", "dstADO", "<DSN>SalesPg", "reader", password},
+            {prefix + "firebird", "dstInterbase", FirebirdName(fbDatabase), "SYSDBA", fbPassword},
+        };
     }
 
     static inline std::unique_ptr<QTemporaryDir> work;
@@ -520,6 +593,98 @@ TEST_F(E2eEngines, EveryEngineExportsTheSameText)
     }
 }
 
+// Every engine hands over every character of a text and a memo column, and
+// the export on a UTF-8 system writes them all, byte for byte.
+TEST_F(E2eEngines, EveryEngineKeepsEveryCharacter)
+{
+    if (!MissingServers().isEmpty())
+        GTEST_SKIP() << MissingServers().toStdString();
+    ASSERT_TRUE(pgStarted) << "the loopback PostgreSQL server did not start";
+    ASSERT_TRUE(fbStarted) << "the loopback Firebird server did not start";
+    for (const EngineCase &c : EveryEngine("texts-")) {
+        SCOPED_TRACE(c.Name.toStdString());
+        const Run run =
+            Fscview(Template(c.Name, c.Type, c.DBName, c.User, {}, TextsTemplate), c.Password);
+        EXPECT_EQ(run.ExitCode, 0) << run.StandardError.toStdString();
+        EXPECT_EQ(run.Export, ExpectedTexts());
+        EXPECT_FALSE(run.StandardError.contains("written as")) << run.StandardError.toStdString();
+    }
+}
+
+// A page the user forces still ends the export; what it cannot hold becomes
+// "?" and standard error says once how many characters that was.
+TEST(E2eCodePage, AForcedPageEndsTheExportAndCountsWhatItCannotHold)
+{
+    QTemporaryDir dir;
+    const QString database = BuildSQLiteDatabase(SalesScript, dir.filePath("texts.sqlite"));
+    WithDatabase("QSQLITE", "", -1, database, "", "",
+                 [](QSqlDatabase &db) { CreateTexts(db, "TEXT"); });
+    ASSERT_TRUE(QFile::copy(TextsTemplate, dir.filePath("texts.dtt")));
+    const QString out = dir.filePath("texts.txt");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("LC_ALL", "C.UTF-8");
+    environment.insert("FOLIOSCOPE_CODEPAGE", "1252");
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(FSC_BINARY_DIR "/fscview",
+                  {dir.filePath("texts.dtt"), "-exporttofile=" + out, "-closewhendone"});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const QString error = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_EQ(program.exitCode(), 0) << error.toStdString();
+    EXPECT_EQ(ReadFile(out), QByteArray("Texts\r\n"
+                                        "1\tZo\xEB Caf\xE9\tcr\xE8me br\xFBl\xE9"
+                                        "e\r\n"
+                                        "2\t??????\tmemo ??????, ??\r\n"
+                                        "3\t??\t????????\r\n"
+                                        "4\tsmile ?\tparty ??\r\n"));
+    EXPECT_EQ(error.count("texts.txt: 27 characters have no place in the code page windows-1252 "
+                          "and were written as \"?\"."),
+              1)
+        << error.toStdString();
+}
+
+// One template with a date, a float and a Boolean parameter, given in the
+// program's formats of a German locale: every engine binds them as their
+// types and returns the same rows; SQLite compares ISO date texts.
+TEST_F(E2eEngines, TypedParametersSelectTheSameRowsOnEveryEngine)
+{
+    if (!MissingServers().isEmpty())
+        GTEST_SKIP() << MissingServers().toStdString();
+    ASSERT_TRUE(pgStarted) << "the loopback PostgreSQL server did not start";
+    ASSERT_TRUE(fbStarted) << "the loopback Firebird server did not start";
+    const QString sql =
+        "select s.id, c.name, s.amount, s.quantity, s.sold, s.note from sales s "
+        "join customers c on c.id = s.customer where s.sold >= :Since and s.amount > :Least "
+        "and s.paid = :Paid order by s.id";
+    const QStringList switches{"/queryparam_Since=[Date][10.02.2024]",
+                               "/queryparam_Least=[Float][-10,5]",
+                               "/queryparam_Paid=[Boolean][False]"};
+    const QStringList german{"LC_ALL=de_DE.UTF-8"};
+    const QByteArray expected = "Sales by customer\r\n"
+                                "No\tCustomer\tAmount\tQty\tSold\tNote\r\n"
+                                "102\tAnn\t5,00\t1\t10.02.2024\t\r\n"
+                                "105\tZo\xC3\xAB\t-7,50\t1\t31.12.2024\trefund\r\n"
+                                "Total\t\t-2,50\t2\r\n";
+    for (const EngineCase &c : EveryEngine("params-")) {
+        SCOPED_TRACE(c.Name.toStdString());
+        const Run run = Fscview(Template(c.Name, c.Type, c.DBName, c.User, sql), c.Password,
+                                nullptr, german, switches);
+        EXPECT_EQ(run.ExitCode, 0) << run.StandardError.toStdString();
+        EXPECT_EQ(run.Export, expected);
+    }
+    // A date that is none stops the run before any query, naming the parameter.
+    const Run bad = Fscview(Template("params-bad", "dstADO", sqliteFile, "", sql), "", nullptr,
+                            german,
+                            {"/queryparam_Since=[Date][31.02.2024]", "/queryparam_Least=[Float][0]",
+                             "/queryparam_Paid=[Boolean][True]"});
+    EXPECT_EQ(bad.ExitCode, 1);
+    EXPECT_TRUE(bad.StandardError.contains(
+        "The value \"31.02.2024\" of the query parameter Since is not a valid Date."))
+        << bad.StandardError.toStdString();
+    EXPECT_TRUE(bad.Export.isNull());
+}
+
 // Servers that refuse, that take the connection and never answer, and
 // logins that fail: the engine's message on standard error, exit code 1,
 // no export file, and never the password.
@@ -553,7 +718,7 @@ TEST_F(E2eEngines, UnreachableServersAndFailedLoginsEndTheRunWithTheEngineMessag
          "timeout expired"},
         {"odbc-silent", "dstADO", odbc(silent.Port()), "reader", password, "timeout expired"},
         {"fb-silent", "dstInterbase", FirebirdName(fbDatabase, silent.Port()), "SYSDBA", fbPassword,
-         "did not answer within 15 seconds"},
+         "did not answer within 3 seconds"},
         {"pg-login", "dstADO", PostgresConString(postgres.Port), "reader", password + "x",
          "password authentication failed for user \"reader\""},
         {"odbc-login", "dstADO", "<DSN>SalesPg", "reader", password + "x",

@@ -116,6 +116,38 @@ TEST_F(E2eExport, StaticFileReopensToTheSameText)
     EXPECT_TRUE(NoStoreLeft());
 }
 
+// Templates from a newer designer carry what this viewer does not know: the
+// report still runs without those blocks, and standard error names each
+// problem with its object and the line of the file.
+TEST_F(E2eExport, ATemplateWithFaultyBlocksRunsAndNamesEachProblem)
+{
+    QByteArray text = Read(Fixtures + "pages.dtt");
+    text.replace("  Text = 'Count'\n", "  Text = 'Count'\n  Colour = 5\n");
+    text.replace("object PageFooterBand: TKZBand", "object Gauge1: TKZGauge\n  Needle = 3\nend\n"
+                                                   "object PageFooterBand: TKZBand");
+    QFile file(Work.filePath("report.dtt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    const auto lineOf = [&text](const QByteArray &part) {
+        return text.left(text.indexOf(part)).count('\n') + 1;
+    };
+    const QString out = Out(QStringLiteral("report.txt"));
+    ASSERT_TRUE(QFile::copy(Fixtures + "seven.txt", Work.filePath("seven.txt")));
+    const ProgramRun run =
+        Fscview({Work.filePath("report.dtt"), "-exporttofile=" + out, "-closewhendone"});
+    EXPECT_EQ(run.ExitCode, 0) << run.StandardError.toStdString();
+    EXPECT_TRUE(run.StandardError.contains(
+        QStringLiteral("report.dtt: CountLabel: Property Colour does not exist (line %1)\n")
+            .arg(lineOf("Colour = 5"))))
+        << run.StandardError.toStdString();
+    EXPECT_TRUE(run.StandardError.contains(
+        QStringLiteral("report.dtt: Gauge1: Class TKZGauge not found (line %1)\n")
+            .arg(lineOf("object Gauge1"))))
+        << run.StandardError.toStdString();
+    EXPECT_EQ(Read(out), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\nCount\t7\r\n");
+}
+
 TEST_F(E2eExport, BadInputFailsWithAMessageAndLeavesNoFile)
 {
     QDir(Work.path()).mkdir("sub");

@@ -84,7 +84,8 @@ TEST_F(WindowTest, EveryButtonMenuEntryAndKeyKeepsTheWindowAndTheOpenReport)
             reportStillOpen(action->text());
         }
     EXPECT_GE(entries.size(), 11 + 4 + 6 + 1 + 2 + 3) << entries.join('|').toStdString();
-    EXPECT_TRUE(prompts.contains("Printing is not available yet."))
+    // The tests run without a CUPS scheduler: the print entries say so.
+    EXPECT_TRUE(prompts.contains("No printer is installed."))
         << prompts.join('|').toStdString();
     // The export entries that exist wrote their files; the others said why not.
     const QStringList written = QDir(out.path()).entryList(QDir::Files);

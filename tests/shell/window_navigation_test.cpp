@@ -4,6 +4,7 @@
 #include "layout/pagestore.h"
 #include "layout/reportstore.h"
 #include "layout/staticfile.h"
+#include "shell/help.h"
 #include "ui/kzbuttons.h"
 #include "window_fixture.h"
 
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBrowser>
+#include <QToolBar>
 #include <QWheelEvent>
 
 namespace {
@@ -212,6 +215,100 @@ TEST_F(WindowTest, FindRunsThroughATwentyThousandPageStaticReportInSteps)
     QTRY_VERIFY_WITH_TIMEOUT(!window->Finding(), 300000);
     ASSERT_EQ(window->FindResults->count(), 3);
     EXPECT_EQ(window->FindResults->item(2)->text(), "Page 20000: needle on page 20000");
+}
+
+TEST_F(WindowTest, HelpWindowHasContentsBackLinksAndClosesOnEsc)
+{
+    HelpSystem::Instance().SetHelpFile(resources.filePath("help/fscview.html"));
+    for (const char *page : {"general.htm", "export.htm"})
+        QFile::copy(QStringLiteral(FSC_SOURCE_DIR "/resources/help/") + page,
+                    resources.filePath(QString("help/") + page));
+    ShowHelpTopic("general");
+    auto helpWindow = []() -> QWidget * {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "HelpWindow" && w->isVisible())
+                return w;
+        return nullptr;
+    };
+    QWidget *help = nullptr;
+    QTRY_VERIFY((help = helpWindow()) != nullptr);
+    auto *page = help->findChild<QTextBrowser *>("HelpPage");
+    EXPECT_EQ(help->windowTitle(), "The main window");
+    // A link to another page opens it here; Back returns, Contents shows the index.
+    page->setSource(QUrl("export.htm"));
+    EXPECT_EQ(help->windowTitle(), "Exporting a report");
+    help->findChild<QAction *>("HelpBack")->trigger();
+    EXPECT_EQ(help->windowTitle(), "The main window");
+    help->findChild<QAction *>("HelpContents")->trigger();
+    EXPECT_EQ(help->windowTitle(), "Folioscope Viewer Help");
+    EXPECT_TRUE(page->toHtml().contains("general.htm"));
+    QTest::keyClick(help, Qt::Key_Escape);
+    QTRY_VERIFY(helpWindow() == nullptr);
+}
+
+TEST_F(WindowTest, StatusPanelsFitTheirTextsAndFollowTheLanguage)
+{
+    OpenFruits();
+    for (int panel : {1, 2, 3})
+        EXPECT_TRUE(window->StatusBar->PanelTextFits(panel))
+            << window->StatusBar->PanelText(panel).toStdString();
+    QStringList names;
+    for (QAction *a : window->LanguageGroup->actions())
+        names << a->text();
+    EXPECT_EQ(names, (QStringList{"English", "Deutsch", "Українська"}));
+    for (QAction *a : window->LanguageGroup->actions())
+        if (a->text() == "Deutsch")
+            a->trigger();
+    EXPECT_EQ(window->StatusBar->PanelText(0), UIString(161));
+    EXPECT_NE(window->StatusBar->PanelText(0), "Ready");
+    EXPECT_EQ(window->StatusBar->PanelText(2), FormatUiText(UIString(40782), {"1", "3"}));
+    names.clear();
+    for (QAction *a : window->LanguageGroup->actions())
+        names << a->text();
+    EXPECT_EQ(names, (QStringList{"English", "Deutsch", "Українська"})) << "in every language";
+}
+
+TEST_F(WindowTest, ToolBarStaysUsableAtTheWindowsMinimumSize)
+{
+    OpenFruits();
+    window->resize(window->minimumSize());
+    QApplication::processEvents();
+    QToolBar *bar = window->ToolBar;
+    QList<QRect> shown;
+    int hidden = 0;
+    for (TkzSoftButton *button : bar->findChildren<TkzSoftButton *>()) {
+        if (!button->isVisible()) {
+            ++hidden;
+            continue;
+        }
+        const QRect r(button->mapTo(bar, QPoint()), button->size());
+        EXPECT_TRUE(bar->rect().contains(r)) << button->toolTip().toStdString();
+        for (const QRect &other : shown)
+            EXPECT_FALSE(other.intersects(r)) << button->toolTip().toStdString();
+        shown << r;
+    }
+    EXPECT_GT(hidden + shown.size(), 0);
+    if (hidden > 0) {
+        auto *more = bar->findChild<QWidget *>("qt_toolbar_ext_button");
+        ASSERT_TRUE(more);
+        EXPECT_TRUE(more->isVisible()) << "what does not fit is reached through the overflow";
+    }
+}
+
+TEST_F(WindowTest, MessagesAboutAFileNameTheFile)
+{
+    OpenFruits();
+    const QString missing = QDir::temp().filePath("no such report.dtt");
+    window->RunGuarded([&] { window->OpenReport(missing); });
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains(missing)) << prompts[0].toStdString();
+    EXPECT_EQ(window->Report().PageCount, 3) << "the open report stays";
+
+    const QString broken = QStringLiteral(TEST_DATA_DIR "/broken/nine_bytes.dtt");
+    window->RunGuarded([&] { window->OpenReport(broken); });
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_TRUE(prompts[1].contains("KZR-")) << prompts[1].toStdString();
+    EXPECT_TRUE(prompts[1].contains(broken)) << prompts[1].toStdString();
 }
 
 } // namespace

@@ -308,8 +308,9 @@ TEST(KZParserTokenList, SplitsNumbersAndDropsComments)
         {"1.5d", {{4, "1.5d"}}},
         {"a {c} // d", {{1, "a"}}},
         {"'x' + #65", {{2, "'x'"}, {'+', "+"}, {2, "A"}}},
-        // Characters outside the code page become "?"; the rest round-trip.
-        {QStringLiteral("'\u00E9\u03A9'"), {{2, QStringLiteral("'\u00E9?'")}}},
+        // No character of an expression's text is lost to an 8-bit page.
+        {QStringLiteral("'\u00E9\u03A9\u6771\U0001F600'"),
+         {{2, QStringLiteral("'\u00E9\u03A9\u6771\U0001F600'")}}},
         // An error keeps what came before it.
         {"a + 'open", {{1, "a"}, {'+', "+"}}},
         {"", {}},

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "printers.h"
 #include "template_helpers.h"
+#include "templates/templatereader.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -81,6 +82,89 @@ TEST(TemplateLoad, FaultyBlocksAreReportedAndTheRestLoads)
         for (const QString &name : c.loaded)
             EXPECT_NE(Find(report, name), nullptr) << name.toStdString();
         EXPECT_FALSE(report.Modified());
+    }
+}
+
+// The line of the file (1 for the first) on which a text first appears.
+int LineOf(const QString &text, const QString &part)
+{
+    return static_cast<int>(text.left(text.indexOf(part)).count(u'\n')) + 1;
+}
+
+// What the user is told names the file, the object and the line counted
+// from the top of the file, whatever the engine version counts from.
+TEST(TemplateLoad, ProblemsNameTheObjectAndTheLineOfTheFile)
+{
+    struct Case
+    {
+        const char *what;
+        QString text;
+        QString marker; // the text on the faulty line
+        QString expected;
+    };
+    const QString oldReport = QStringLiteral("object TROZedazi\n  EngineVersion = '1.5'\nend\n");
+    const Case cases[] = {
+        {"unknown property",
+         ModernReport +
+             BandBlocks(4, Label("Label1") + Label("Label2", QStringLiteral("  Colour = 5\n"))),
+         "Colour = 5", "t.dtt: Label2: Property Colour does not exist (line %1)"},
+        {"bad value",
+         ModernReport + BandBlocks(6, Label("Total", QStringLiteral("  FontSize = 'big'\n"))),
+         "FontSize", "t.dtt: Total: Invalid property value (line %1)"},
+        {"unknown class",
+         ModernReport + BandBlocks(4, QStringLiteral("object Gauge1: TKZGauge\n  A = 1\nend\n")),
+         "object Gauge1", "t.dtt: Gauge1: Class TKZGauge not found (line %1)"},
+        {"syntax error",
+         ModernReport + BandBlocks(4, Label("Label1", QStringLiteral("  Left 5\n"))), "Left 5",
+         "t.dtt: Label1: '=' expected (line %1)"},
+        {"syntax error of an old template",
+         oldReport + BandBlocks(4, Label("Label1", QStringLiteral("  Left 5\n"))), "Left 5",
+         "t.dtt: Label1: '=' expected (line %1)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TemplateFiles files;
+        TROZedazi report;
+        QStringList errors;
+        std::vector<TemplateProblem> problems;
+        const QString path = files.writeText(QStringLiteral("t.dtt"), c.text);
+        report.LoadTemplate(path, errors, problems);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_EQ(TemplateProblemText(path, problems[0]), c.expected.arg(LineOf(c.text, c.marker)));
+    }
+}
+
+// Templates come from Windows in Windows-1252 and from editors here in
+// UTF-8, with or without a mark; each reads with its own characters.
+TEST(TemplateLoad, WindowsAndUtf8TemplatesBothKeepTheirCharacters)
+{
+    const QString cafe = QStringLiteral("Caf\u00e9");
+    const QString hello = QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442 \u6771\u4eac");
+    auto text = [](const QString &label) {
+        return ModernReport +
+               BandBlocks(
+                   4, QStringLiteral("object Label1: TKZLabel\n  Text = '%1'\nend\n").arg(label));
+    };
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Windows-1252", text(cafe).toLatin1(), cafe},
+        {"UTF-8 without a mark", text(hello).toUtf8(), hello},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + text(hello).toUtf8(), hello},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TemplateFiles files;
+        TROZedazi report;
+        EXPECT_TRUE(LoadInto(report, files.write(QStringLiteral("t.dtt"), c.bytes)).isEmpty());
+        auto *label = dynamic_cast<TKZLabel *>(Find(report, QStringLiteral("Label1")));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->Text(), c.expected);
     }
 }
 

@@ -33,6 +33,23 @@ QByteArray Utf16(const QString &text, bool bigEndian)
 
 } // namespace
 
+QStringList HtmlEncodingNames()
+{
+    return {QString(),
+            QStringLiteral("UTF-8"),
+            QStringLiteral("UTF-16"),
+            QStringLiteral("UTF-16BE"),
+            QStringLiteral("ASCII"),
+            QStringLiteral("windows-1250"),
+            QStringLiteral("windows-1251"),
+            QStringLiteral("windows-1252"),
+            QStringLiteral("ISO-8859-1"),
+            QStringLiteral("ISO-8859-2"),
+            QStringLiteral("ISO-8859-15"),
+            QStringLiteral("KOI8-R"),
+            QStringLiteral("IBM850")};
+}
+
 HtmlCharset::HtmlCharset(const QString &encodingName)
 {
     const QString given = encodingName.trimmed().toUpper();

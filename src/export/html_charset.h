@@ -3,6 +3,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringEncoder>
+#include <QStringList>
+
+// The character sets offered for an HTML export, the system's own (empty)
+// first; any other code page name is taken as well.
+QStringList HtmlEncodingNames();
 
 // The character set an HTML export is written in, chosen from the export's
 // encoding name: UTF-8 and UTF-16 with a byte-order mark, 7-bit ASCII, or

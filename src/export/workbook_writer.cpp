@@ -153,4 +153,6 @@ void WorkbookDocumentWriter::Commit()
     if (!m_file.rename(m_fileName))
         throw FscError(
             QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, m_file.errorString()));
+    // A renamed temporary file is still removed with its object otherwise.
+    m_file.setAutoRemove(false);
 }

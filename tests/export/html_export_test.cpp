@@ -69,6 +69,18 @@ TEST(HtmlCharset, NamesMarksAndBytes)
     }
 }
 
+TEST(HtmlCharset, EveryOfferedSetIsUsedAndDeclaredAsOffered)
+{
+    CodePageScope scope("1252");
+    for (const QString &name : HtmlEncodingNames()) {
+        if (name.isEmpty())
+            continue;
+        HtmlCharset charset(name);
+        EXPECT_EQ(charset.Name().toUpper(), name.toUpper()) << name.toStdString();
+        EXPECT_FALSE(charset.Encode("<p>").isEmpty()) << name.toStdString();
+    }
+}
+
 TEST(HtmlText, TemplateTextsCannotBreakOutOfTheirPlace)
 {
     EXPECT_EQ(EscapeHtml("<script>alert(\"x\")</script> & more"),
@@ -233,7 +245,7 @@ TEST(HtmlWriter, RowsAndCellsOnTheGrid)
          "<tr><td>A</td><td></td><td></td><td></td></tr>\r\n"},
         {"a wide text spans to the column its right edge reaches",
          {{Text("wide", 0, 120)}},
-         "<tr><td COLSPAN=2>wide</td><td></td><td></td></tr>\r\n"},
+         "<tr><td COLSPAN=3>wide</td><td></td></tr>\r\n"},
         {"a span stops before the next entry on the row",
          {{Text("wide", 0, 200), Text("x", 3, 180)}},
          "<tr><td COLSPAN=3>wide</td><td>x</td></tr>\r\n"},

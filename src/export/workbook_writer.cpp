@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <cmath>
 #include <xlsxwriter.h>
 
@@ -26,19 +27,25 @@ QString FailureText(const QString &fileName, const char *what, int error)
              QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(error))));
 }
 
+// A free name beside the target: the library creates the file itself, so
+// it gets the permissions any new file of the user gets.
+QString FreePartName(const QString &fileName)
+{
+    QTemporaryFile reserved(fileName + QStringLiteral(".XXXXXX"));
+    if (!reserved.open())
+        throw FscError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reserved.errorString()));
+    return reserved.fileName();
+}
+
 } // namespace
 
 WorkbookDocumentWriter::WorkbookDocumentWriter(const QString &fileName, const QString &title,
                                                const QString &author, bool constantMemory)
-    : m_fileName(fileName), m_file(QFileInfo(fileName).absoluteDir().filePath(
-                                QFileInfo(fileName).fileName() + QStringLiteral(".XXXXXX"))),
+    : m_fileName(fileName), m_partName(FreePartName(QFileInfo(fileName).absoluteFilePath())),
       m_title(title.toUtf8()), m_author(author.toUtf8())
 {
-    if (!m_file.open())
-        throw FscError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, m_file.errorString()));
-    m_file.close();
-    const QByteArray path = QFile::encodeName(m_file.fileName());
+    const QByteArray path = QFile::encodeName(m_partName);
     QByteArray tempFolder = QFile::encodeName(TempFolder());
     lxw_workbook_options options{};
     options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
@@ -60,6 +67,8 @@ WorkbookDocumentWriter::~WorkbookDocumentWriter()
     // closing it is the library's only way to free it.
     if (m_workbook)
         workbook_close(m_workbook);
+    if (!m_committed)
+        QFile::remove(m_partName);
 }
 
 void WorkbookDocumentWriter::Check(int error, const char *what) const
@@ -150,9 +159,7 @@ void WorkbookDocumentWriter::Commit()
     m_workbook = nullptr;
     Check(workbook_close(workbook), "workbook");
     QFile::remove(m_fileName);
-    if (!m_file.rename(m_fileName))
-        throw FscError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, m_file.errorString()));
-    // A renamed temporary file is still removed with its object otherwise.
-    m_file.setAutoRemove(false);
+    if (!QFile::rename(m_partName, m_fileName))
+        throw FscError(QStringLiteral("Cannot write file \"%1\".").arg(m_fileName));
+    m_committed = true;
 }

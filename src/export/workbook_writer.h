@@ -2,7 +2,7 @@
 
 #include "export/export_document.h"
 
-#include <QTemporaryFile>
+#include <QString>
 #include <memory>
 
 struct lxw_workbook;
@@ -37,7 +37,10 @@ private:
     void WriteCell(const QString &text, int column);
 
     QString m_fileName;
-    QTemporaryFile m_file;
+    // The workbook is written under this name beside the target and takes
+    // the target's name only when complete.
+    QString m_partName;
+    bool m_committed = false;
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_dateFormat = nullptr;

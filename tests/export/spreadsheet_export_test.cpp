@@ -7,6 +7,7 @@
 #include "expr/functions_format.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -223,6 +224,10 @@ TEST(Workbook, CellsOfTheSheetInBothModes)
         EXPECT_TRUE(Unzipped(file, "docProps/core.xml").contains("<dc:title>Sales</dc:title>"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter(".xlsx.").size(), 0)
             << "no temporary file is left";
+        QFile plain(dir.filePath("plain"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        EXPECT_EQ(QFileInfo(file).permissions(), plain.permissions())
+            << "others may read the workbook as they may any new file";
     }
 }
 

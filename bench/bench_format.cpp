@@ -63,14 +63,14 @@ void BM_SoakFormatAndExportText(benchmark::State &state)
     const int count = static_cast<int>(state.range(0));
     constexpr int Runs = 10;
     ScreenMetrics::OverrideScreenDpi(96, 96);
-    auto data = Records(count);
+    auto data = SalesRecords(count);
     QTemporaryDir folder;
     const QString out = folder.filePath("report.txt");
     std::vector<double> resident;
     for (auto _ : state) {
         for (int run = 0; run < Runs; ++run) {
             TROZedazi report;
-            BuildReport(report);
+            BuildSalesReport(report);
             report.Dataset = data;
             if (!report.FormatPages(100, nullptr, nullptr, nullptr))
                 state.SkipWithError("formatting refused");

@@ -19,9 +19,10 @@ struct ExportKindNames
 // Text is what anything else becomes, so it has no extension of its own.
 // A ".png" or ".gif" name gives that picture: a file whose content does not
 // match its name would mislead everyone who opens it.
-constexpr std::array<ExportKindNames, 10> ExportKinds{{
+constexpr std::array<ExportKindNames, 11> ExportKinds{{
     {"HTM", "HTML", ".htm", ".html", ExportType::Html},
-    {"XLS", "EXCEL", ".xls", ".xlsx", ExportType::Spreadsheet},
+    {"XLS", "EXCEL", ".xls", ".xls", ExportType::Spreadsheet},
+    {"XLSX", "XLSX", ".xlsx", ".xlsx", ExportType::Workbook},
     {"STT", "STATIC", ".stt", ".stt", ExportType::Static},
     {"BMP", "BITMAP", ".bmp", ".dib", ExportType::Bmp},
     {"JPG", "JPEG", ".jpg", ".jpeg", ExportType::Jpeg},

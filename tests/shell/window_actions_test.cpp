@@ -86,14 +86,12 @@ TEST_F(WindowTest, EveryButtonMenuEntryAndKeyKeepsTheWindowAndTheOpenReport)
     EXPECT_GE(entries.size(), 11 + 4 + 6 + 1 + 2 + 3) << entries.join('|').toStdString();
     // The tests run without a CUPS scheduler: the print entries say so.
     EXPECT_TRUE(prompts.contains("No printer is installed.")) << prompts.join('|').toStdString();
-    // The export entries that exist wrote their files; the others said why not.
+    // Every export entry of the menu wrote its file.
     const QStringList written = QDir(out.path()).entryList(QDir::Files);
-    EXPECT_TRUE(written.contains("out1.stt") && written.contains("out2.txt"))
-        << written.join(' ').toStdString();
-    for (const char *picture :
-         {"out5.bmp", "out6.jpg", "out7.emf", "out8.gif", "out9.png", "out10.pdf"})
-        EXPECT_TRUE(written.contains(picture))
-            << picture << ": " << written.join(' ').toStdString();
+    for (const char *file :
+         {"out1.stt", "out2.txt", "out3.htm", "out4.xls", "out5.xlsx", "out6.bmp", "out7.jpg",
+          "out8.emf", "out9.gif", "out10.png", "out11.pdf"})
+        EXPECT_TRUE(written.contains(file)) << file << ": " << written.join(' ').toStdString();
 
     for (const int key : {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home,
                           Qt::Key_Insert, Qt::Key_O, Qt::Key_Plus, Qt::Key_Minus}) {

@@ -16,7 +16,7 @@ constexpr qsizetype ExpectedSize = 352928;
 constexpr char ExpectedSha256[] =
     "7b9aa4c8b81ad116e074ad633604e40e1ee64120832bfb506729e868d84915ec";
 
-int Run(const QString &program, const QStringList &arguments, const QString &folder)
+int RunProgram(const QString &program, const QStringList &arguments, const QString &folder)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -38,15 +38,15 @@ TEST(BenchmarkReport, TextOfTenThousandRowsKeepsEveryByte)
 {
     QTemporaryDir work;
     const QString bench = QStringLiteral(FSC_SOURCE_DIR "/bench");
-    ASSERT_EQ(Run("/usr/bin/python3",
-                  {bench + "/make_bench_db.py", "10000", work.filePath("bench.sqlite")},
-                  work.path()),
+    ASSERT_EQ(RunProgram("/usr/bin/python3",
+                         {bench + "/make_bench_db.py", "10000", work.filePath("bench.sqlite")},
+                         work.path()),
               0);
     ASSERT_TRUE(QFile::copy(bench + "/report/bench_report.dtt", work.filePath("bench.dtt")));
     const QString out = work.filePath("bench.txt");
-    ASSERT_EQ(Run(FSC_BINARY_DIR "/fscview",
-                  {work.filePath("bench.dtt"), "-exporttofile=" + out, "-closewhendone"},
-                  work.path()),
+    ASSERT_EQ(RunProgram(FSC_BINARY_DIR "/fscview",
+                         {work.filePath("bench.dtt"), "-exporttofile=" + out, "-closewhendone"},
+                         work.path()),
               0);
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 
@@ -111,6 +112,44 @@ void BM_FormatAndExportText(benchmark::State &state)
     state.counters["peak_MiB"] = PeakResidentMiB();
     state.counters["text_MiB"] = QFile(out).size() / (1024.0 * 1024.0);
 }
+// The same report formatted and exported ten times in one process: what
+// stays resident after each run must not grow from run to run (a leak of
+// pages, records or aggregates would show as a steady climb).
+void BM_SoakFormatAndExportText(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    constexpr int Runs = 10;
+    ScreenMetrics::OverrideScreenDpi(96, 96);
+    auto data = Records(count);
+    QTemporaryDir folder;
+    const QString out = folder.filePath("report.txt");
+    std::vector<double> resident;
+    for (auto _ : state) {
+        for (int run = 0; run < Runs; ++run) {
+            TROZedazi report;
+            BuildReport(report);
+            report.Dataset = data;
+            if (!report.FormatPages(100, nullptr, nullptr, nullptr))
+                state.SkipWithError("formatting refused");
+            ExportDocument(report, out, ExportType::Text, ExportOptions{});
+            report.Unload();
+            resident.push_back(ResidentMiB());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count * Runs);
+    state.counters["rss_run1_MiB"] = resident.front();
+    state.counters["rss_run2_MiB"] = resident[1];
+    state.counters["rss_run10_MiB"] = resident.back();
+    // From the second run on: the first one also fills caches (fonts, glyphs).
+    state.counters["growth_2_to_10_MiB"] = resident.back() - resident[1];
+    state.counters["peak_MiB"] = PeakResidentMiB();
+}
+BENCHMARK(BM_SoakFormatAndExportText)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 BENCHMARK(BM_FormatAndExportText)
     ->Arg(10000)
     ->Arg(100000)

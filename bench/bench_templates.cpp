@@ -3,7 +3,9 @@
 #include "model/class_registry.h"
 #include "model/printables.h"
 #include "model/trozedazi.h"
+#include "platform/input_limits.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -44,13 +46,38 @@ void BM_LoadTextTemplate(benchmark::State &state)
 {
     LoadTemplateBench(state, QStringLiteral("Text"));
 }
-BENCHMARK(BM_LoadTextTemplate)->Arg(10)->Arg(200)->Arg(2000);
+BENCHMARK(BM_LoadTextTemplate)->Arg(10)->Arg(200)->Arg(2000)->Arg(20000);
 
 void BM_LoadBinaryTemplate(benchmark::State &state)
 {
     LoadTemplateBench(state, QStringLiteral("Binary"));
 }
-BENCHMARK(BM_LoadBinaryTemplate)->Arg(10)->Arg(200)->Arg(2000);
+BENCHMARK(BM_LoadBinaryTemplate)->Arg(10)->Arg(200)->Arg(2000)->Arg(20000);
+
+// A hostile text template of a million objects (about 25 MB): refused by the
+// object limit before anything is created.
+void BM_RefuseMillionObjects(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("million.dtt"));
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("object TROZedazi\r\n  EngineVersion = '3.0.0.6'\r\nend\r\n");
+        for (int i = 0; i < 1000000; ++i)
+            file.write(QStringLiteral("object L%1: TKZLabel\r\nend\r\n").arg(i).toLatin1());
+    }
+    for (auto _ : state) {
+        TROZedazi report;
+        QStringList errors;
+        try {
+            report.LoadTemplate(path, errors);
+            state.SkipWithError("not refused");
+        } catch (const LimitExceeded &) {
+        }
+    }
+}
+BENCHMARK(BM_RefuseMillionObjects)->Unit(benchmark::kMillisecond);
 
 void BM_GetAsText(benchmark::State &state)
 {

@@ -2,6 +2,8 @@
 
 #include "platform/ado_filter.h"
 #include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/input_limits.h"
 
 #include <QDir>
 #include <QFile>
@@ -567,7 +569,13 @@ DesktopTable JetTextReader::ReadTable(const QString &tableName) const
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw RecordSetError(QStringLiteral("Cannot read the text table ") + path);
-    return Parse(file.readAll(), FormatOf(path));
+    const QByteArray bytes = file.readAll();
+    try {
+        InputLimits::CheckDataLines(bytes, path);
+    } catch (const LimitExceeded &e) {
+        throw RecordSetError(e.message());
+    }
+    return Parse(bytes, FormatOf(path));
 }
 
 void JetTextReader::ApplySchema(const QString &schemaText, const QString &fileName,

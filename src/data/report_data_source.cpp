@@ -7,6 +7,8 @@
 #include "data/list_filter.h"
 #include "data/sql_parser.h"
 #include "model/trozedazi.h"
+#include "platform/errors.h"
+#include "platform/input_limits.h"
 #include "platform/recordset.h"
 
 #include <QFile>
@@ -172,7 +174,13 @@ void ReportDataSource::LoadTextFile()
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         RaiseError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    *m_report.DataList = TextFileLines(file.readAll());
+    const QByteArray bytes = file.readAll();
+    try {
+        InputLimits::CheckDataLines(bytes, path);
+    } catch (const LimitExceeded &e) {
+        RaiseError(e.message());
+    }
+    *m_report.DataList = TextFileLines(bytes);
 }
 
 void ReportDataSource::Deactivate()

@@ -6,9 +6,9 @@
 #include "model/printables.h"
 #include "model/trozedazi.h"
 #include "platform/errors.h"
+#include "platform/output_file.h"
 #include "platform/rounding.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <memory>
 
@@ -66,16 +66,16 @@ std::vector<ExportEntry>::iterator InsertionPoint(std::vector<ExportEntry> &entr
     return at;
 }
 
-QString CannotWriteText(const QFileDevice &file)
+QString CannotWriteText(const OutputFile &file)
 {
     return QStringLiteral("Cannot write file \"%1\". %2").arg(file.fileName(), file.errorString());
 }
 
-void WriteOut(QSaveFile &file, QByteArray &bytes)
+void WriteOut(OutputFile &file, QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return;
-    if (file.write(bytes) != bytes.size())
+    if (!file.writeAll(bytes))
         throw FscError(CannotWriteText(file));
     bytes.clear();
 }
@@ -193,7 +193,7 @@ std::unique_ptr<DocumentWriter> DocumentWriterFor(TROZedazi &, const QString &, 
 namespace {
 
 void WalkPages(TROZedazi &report, DocumentWriter &writer, const ExportOptions &options,
-               QSaveFile *file)
+               OutputFile *file)
 {
     PageStore &store = RequireStore(report);
     const std::vector<int> columns =
@@ -220,7 +220,7 @@ void WalkPages(TROZedazi &report, DocumentWriter &writer, const ExportOptions &o
     writer.FinishDocument(out);
     flush();
     if (file)
-        writer.WriteHeldBack(*file);
+        writer.WriteHeldBack(file->device());
 }
 
 } // namespace
@@ -238,8 +238,8 @@ EncodingOutcome ExportDocument(TROZedazi &report, const QString &fileName, int t
         writer->Commit();
         return writer->Outcome();
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    OutputFile file(fileName);
+    if (!file.open())
         throw FscError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
     WalkPages(report, *writer, options, &file);

@@ -1,5 +1,6 @@
 #include "expr/evaluator.h"
 
+#include "model/trozedazi.h"
 #include "templates/kzparser.h"
 
 #include <QHash>
@@ -928,7 +929,8 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
         for (const QString &argument : std::as_const(call.RawArguments)) {
             try {
                 call.Arguments.append(EvaluateText(argument, false).Text);
-            } catch (const FscError &) {
+            } catch (const FscError &e) {
+                NoteGotPast(m_context, e.message());
                 call.Arguments.append(argument);
             }
         }
@@ -936,7 +938,8 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
     case ArgumentStyle::Single:
         try {
             call.Arguments.append(EvaluateText(call.Collected, false).Text);
-        } catch (const FscError &) {
+        } catch (const FscError &e) {
+            NoteGotPast(m_context, e.message());
             call.Arguments.append(QString());
         }
         break;
@@ -955,6 +958,16 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
     }
     out.push_back(in[i]);
     return i + 1;
+}
+
+void NoteGotPast(const EvaluationContext &context, const QString &message)
+{
+    if (!context.Report)
+        return;
+    QString name = context.Object ? context.Object->Name() : QString();
+    if (name.isEmpty() && context.AskedByReport)
+        name = QStringLiteral("Report");
+    context.Report->ExprWarnings.Note(name, message);
 }
 
 std::optional<double> ExpressionEvaluator::ConditionNumber(const QString &value,

@@ -23,6 +23,10 @@ namespace expr {
 // whose text failed, so the user can find it in the template.
 QString FailurePrefix(const TROZedazi &report, const TKZComponent *component);
 
+// Tells the asking report of a failure that the evaluation got past (an
+// argument left as it was or blank, an aggregate of no field), for its warnings.
+void NoteGotPast(const EvaluationContext &context, const QString &message);
+
 struct Entry
 {
     QString Text;

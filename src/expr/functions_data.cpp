@@ -1,6 +1,7 @@
 // Functions that read the report's data source: field values, null tests,
 // query parameters, one-value queries and the aggregates.
 #include "expr/aggregates.h"
+#include "expr/evaluator.h"
 #include "expr/functions.h"
 #include "expr/functions_field_types.h"
 #include "model/trozedazi.h"
@@ -156,6 +157,9 @@ FunctionResult Aggregate(EvaluationContext &context, const FunctionCall &call)
         const TKZStats *stats = Aggregates::StatsOf(report, context.CalcType);
         const auto name = FieldName(report, arguments.value(0), false);
         const QString condition = conditional ? arguments[1].trimmed() : QString();
+        if (!name && report.IsDSActive())
+            expr::NoteGotPast(context, QStringLiteral("%1: '%2' is not a field of the data source")
+                                           .arg(call.Name, arguments.value(0).trimmed()));
         const TKZStat *stat = stats && name ? stats->Find(*name, condition) : nullptr;
         if (!stat)
             return expr::FunctionResult::NameOnly();

@@ -123,6 +123,7 @@ Canvas &PageFormatter::Measuring()
 
 bool PageFormatter::Run()
 {
+    m_report.ExprWarnings.Clear();
     SetPageGeometry(m_report);
     m_report.Init(ScreenMetrics::ScreenPixInMMx(), ScreenMetrics::ScreenPixInMMy(),
                   m_report.Static ? QString() : NewPageStorePath());

@@ -173,18 +173,22 @@ void PageStore::CheckTail()
         ThrowInvalidFileStructure();
     const int64_t pagesEnd = edgesEnd - 4 - edgesSize;
     // Every store has at least one page, and each page record lies between
-    // the header and the left-edge list.
+    // the header and the left-edge list, after the record of the page before:
+    // a table that lists one record many times would make every reader of the
+    // file (export, find, print) go over it again and again.
     if (indexSize < 4)
         ThrowInvalidFileStructure();
+    int64_t previousEnd = headerEnd;
     for (int32_t i = 0; i < indexSize / 4; ++i) {
         r.Seek(edgesEnd + 4 * int64_t(i));
         const int32_t offset = r.ReadInt32();
-        if (offset < headerEnd || offset > pagesEnd - 8)
+        if (offset < previousEnd || offset > pagesEnd - 8)
             ThrowInvalidFileStructure();
         r.Seek(offset);
         const int32_t length = r.ReadInt32();
         if (length < 4 || length > pagesEnd - offset - 4)
             ThrowInvalidFileStructure();
+        previousEnd = int64_t{offset} + 4 + length;
     }
 }
 

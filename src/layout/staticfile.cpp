@@ -2,13 +2,12 @@
 
 #include "layout/pagestore.h"
 #include "platform/errors.h"
-
-#include <QSaveFile>
+#include "platform/output_file.h"
 
 namespace {
 constexpr int64_t CopyChunk = 1 << 16;
 
-[[noreturn]] void ThrowSaveError(const QSaveFile &file)
+[[noreturn]] void ThrowSaveError(const OutputFile &file)
 {
     throw EngineError(
         QStringLiteral("Cannot write file \"%1\". %2").arg(file.fileName(), file.errorString()));
@@ -26,18 +25,18 @@ void SaveStoreAsStaticFile(PageStore &store, const StaticHeader *newHeader, cons
 {
     QIODevice &stream = store.Stream();
     const int64_t savedPos = stream.pos();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    OutputFile file(path);
+    if (!file.open())
         ThrowSaveError(file);
     try {
         StoreReader r(stream, store.RecordVariant());
-        StoreWriter w(file);
+        StoreWriter w(file.device());
         const int64_t size = r.Size();
         if (!newHeader) {
             CopyRange(r, w, 0, size);
         } else {
             const int64_t oldHeaderEnd = HeaderEnd(r);
-            newHeader->Write(file);
+            newHeader->Write(file.device());
             const int64_t delta = w.Pos() - oldHeaderEnd;
             r.Seek(size - 4);
             const int32_t indexSize = r.ReadInt32();
@@ -55,7 +54,7 @@ void SaveStoreAsStaticFile(PageStore &store, const StaticHeader *newHeader, cons
             w.WriteInt32(indexSize);
         }
     } catch (...) {
-        file.cancelWriting();
+        file.cancel();
         stream.seek(savedPos);
         throw;
     }

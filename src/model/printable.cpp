@@ -6,6 +6,7 @@
 #include "model/screen.h"
 #include "model/trozedazi.h"
 #include "platform/geometry.h"
+#include "platform/input_limits.h"
 #include "platform/rounding.h"
 
 #include <array>
@@ -208,6 +209,7 @@ void TKZPrintable::SetHyperLinkType(int32_t value)
 
 void TKZPrintable::SetMM(float &mm, int32_t &pix, float value, double factor, bool isSize)
 {
+    value = PlausiblePageMM(value);
     if (isSize && value < 0)
         value = 0;
     const int32_t newPix = RoundHalfEven(static_cast<double>(value) * factor);
@@ -220,6 +222,7 @@ void TKZPrintable::SetMM(float &mm, int32_t &pix, float value, double factor, bo
 
 void TKZPrintable::SetPix(float &mm, int32_t &pix, int32_t value, double factor, bool isSize)
 {
+    value = PlausiblePagePix(value, factor);
     if (isSize && value < 0)
         value = 0;
     mm = static_cast<float>(value / factor);

@@ -109,15 +109,18 @@ void TKZLabel::ApplyAlignment()
     if (!AlignToParent() || FAligning || !OwnReport())
         return;
     const TROZedazi &r = *OwnReport();
-    const int pageWidth = r.WidthPix();
-    const int margins = IsPageLevel() ? 0 : r.LeftMarginPix() + r.RightMarginPix();
-    int left = 0;
+    // Over 64 bits: the page and the margins come from outside and are only
+    // clamped where they are set; the result is clamped again by SetLeftPix.
+    const int64_t pageWidth = r.WidthPix();
+    const int64_t margins =
+        IsPageLevel() ? 0 : int64_t{r.LeftMarginPix()} + int64_t{r.RightMarginPix()};
+    int64_t left = 0;
     if (FAlign == 1)
         left = pageWidth - WidthPix() - margins;
     else if (FAlign == 2)
         left = (pageWidth - margins) / 2 - WidthPix() / 2;
     FAligning = true;
-    SetLeftPix(left);
+    SetLeftPix(static_cast<int32_t>(std::clamp<int64_t>(left, INT32_MIN, INT32_MAX)));
     FAligning = false;
     MarkModified();
 }

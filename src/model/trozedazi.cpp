@@ -5,6 +5,7 @@
 #include "model/screen.h"
 #include "platform/errors.h"
 #include "platform/geometry.h"
+#include "platform/input_limits.h"
 #include "platform/rounding.h"
 
 #include <QFile>
@@ -107,6 +108,7 @@ void TROZedazi::SetColumns(int32_t value)
 
 void TROZedazi::SetMarginMM(float &mm, int32_t &pix, float value, double factor)
 {
+    value = PlausiblePageMM(value);
     const int32_t newPix = RoundHalfEven(static_cast<double>(value) * factor);
     if (mm == value && pix == newPix)
         return;

@@ -2,6 +2,7 @@
 
 #include "model/component.h"
 #include "model/enums.h"
+#include "model/expression_warnings.h"
 #include "model/params.h"
 #include "model/printable.h"
 #include "platform/geometry.h"
@@ -197,6 +198,8 @@ public:
     std::shared_ptr<TKZStats> Group3Stats;
     std::shared_ptr<TKZStats> PageStats;
     std::shared_ptr<TKZStats> SummaryStats;
+    // What expressions got past while the last formatting ran.
+    ExpressionWarnings ExprWarnings;
 
     int32_t SelCount() const { return FSelCount; }
     int32_t LockCount() const { return FLockCount; }

@@ -109,8 +109,10 @@ QString TRepWarnFrm::WarningLine(const QString &entry)
         default:
             break;
         }
+        return code;
     }
-    return code;
+    // Expression warnings ("Object: message") carry their own text.
+    return entry;
 }
 
 void TRepWarnFrm::MakeReadOnly()

@@ -447,6 +447,9 @@ void TPreviewFrm::AfterFormatted()
     StatusBar->ProgressValue = 0;
     StatusBar->SetPanelText(0, UIString(161));
     StatusBar->SetPanelText(1, m_session->ElapsedText);
+    // Formatting may have added the expressions' warnings.
+    StatusBar->SetPanelText(
+        3, FormatUiText(UIString(40781), {QString::number(m_session->WarningList.size())}));
     DrawCurrentPage();
     ShowPageNumber(CurPage(), m_report->PageCount);
     const bool several = m_report->PageCount > 1;

@@ -19,6 +19,7 @@
 #include "ui/ui_string.h"
 
 #include <QFileInfo>
+#include <cstdio>
 
 namespace {
 
@@ -193,12 +194,25 @@ bool ReportSession::FormatReport()
         return false;
     }
     m_state.KeepRunning = false;
+    TellExpressionWarnings();
     ElapsedText = ElapsedTimeText(m_prepareTime.elapsed());
     if (m_hooks.ShowElapsedTime)
         m_hooks.ShowElapsedTime(ElapsedText);
     if (m_hooks.AfterFormatting)
         m_hooks.AfterFormatting();
     return true;
+}
+
+void ReportSession::TellExpressionWarnings()
+{
+    // They count with the report's own warnings; an unattended run also writes
+    // them where whoever started it will look.
+    const QString file = QFileInfo(m_state.CurrentFileName).fileName();
+    for (const QString &line : m_report.ExprWarnings.Lines()) {
+        WarningList.append(line);
+        if (m_state.UnattendedRun)
+            std::fputs(qUtf8Printable(file + QStringLiteral(": ") + line + u'\n'), stderr);
+    }
 }
 
 void ReportSession::CloseReport(bool NeedUnload)

@@ -58,6 +58,8 @@ public:
     bool CheckWarnings();
     // Formats the loaded report; false when it was stopped or refused.
     bool FormatReport();
+    // Adds what expressions got past while formatting to WarningList.
+    void TellExpressionWarnings();
     // Back to no report; with NeedUnload the page store is removed.
     void CloseReport(bool NeedUnload);
 

@@ -65,9 +65,9 @@ QImage ReadBitmapFile(ByteReader &in)
     return QImage::fromData(in.readBytes(size), "BMP");
 }
 
-template <class T> T *Create(const char *className, TKZComponent *owner)
+template <class T> T *Create(TemplateReader &reader, const char *className, TKZComponent *owner)
 {
-    TKZPrintable *object = CreateObject(QString::fromLatin1(className), owner);
+    TKZPrintable *object = reader.NewObject(QString::fromLatin1(className), owner);
     auto *typed = dynamic_cast<T *>(object);
     if (!typed)
         Corrupt();
@@ -140,7 +140,7 @@ void BinaryTemplateReader::LoadComponentStreams(ByteReader &in)
             m_owner.AddError(e.message());
         }
         in.seek(bandEnd);
-        band->Objects().Clear();
+        m_owner.ClearBandObjects(*band);
         ReadObjectList(in, i);
     }
 }
@@ -194,7 +194,7 @@ void BinaryTemplateReader::LoadFixedLayout(ByteReader &in)
 
     for (int i = 0; i < FixedLayoutBandCount; ++i) {
         TKZBand *band = report.Bands(i);
-        band->Objects().Clear();
+        m_owner.ClearBandObjects(*band);
         band->SetVisible(ReadFlag(in));
         band->SetAutoStretch(ReadFlag(in));
         band->SetAdjustBottoms(ReadFlag(in));
@@ -229,7 +229,7 @@ TKZPrintable *BinaryTemplateReader::ReadFixedObject(ByteReader &in, TKZComponent
     const int32_t kind = in.readInt32();
     TKZPrintable *object = nullptr;
     if (kind == fkEmbeddedImage || kind == fkFieldImage) {
-        auto *image = Create<TKZImage>("TKZImage", owner);
+        auto *image = Create<TKZImage>(m_owner, "TKZImage", owner);
         image->SetSourceType(kind == fkFieldImage ? 1 : 0);
         image->SetStretch(ReadFlag(in));
         image->SetCenter(ReadFlag(in));
@@ -239,14 +239,14 @@ TKZPrintable *BinaryTemplateReader::ReadFixedObject(ByteReader &in, TKZComponent
         image->SetSource(source);
         object = image;
     } else if (kind == fkShape) {
-        auto *shape = Create<TKZShape>("TKZShape", owner);
+        auto *shape = Create<TKZShape>(m_owner, "TKZShape", owner);
         shape->SetShape(in.readInt32());
         object = shape;
     } else {
         const char *className = kind == fkDBText       ? "TKZDBText"
                                 : kind == fkExpression ? "TKZExpression"
                                                        : "TKZLabel";
-        object = Create<TKZLabel>(className, owner);
+        object = Create<TKZLabel>(m_owner, className, owner);
         ReadFixedTextPart(in, object, kind);
     }
     ReadFixedCommonPart(in, object, kind);

@@ -1,5 +1,8 @@
 #include "templates/componenttext.h"
 
+#include "platform/errors.h"
+#include "platform/input_limits.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -420,8 +423,12 @@ private:
             if (m_lex.kind() != Tok::String)
                 m_lex.fail(QStringLiteral("String expected"));
             s += m_lex.string();
+            if (s.size() > InputLimits::MaxPropertyTextChars)
+                throw LimitExceeded(InputLimits::PropertyTextTooLong(m_lex.line()));
             m_lex.next();
         }
+        if (s.size() > InputLimits::MaxPropertyTextChars)
+            throw LimitExceeded(InputLimits::PropertyTextTooLong(m_lex.line()));
         return ComponentValue::fromString(s);
     }
 

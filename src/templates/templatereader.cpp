@@ -7,6 +7,7 @@
 #include "model/trozedazi.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/input_limits.h"
 #include "templates/ansicodec.h"
 #include "templates/binarytemplatereader.h"
 #include "templates/componenttext.h"
@@ -53,6 +54,16 @@ QString ClassOnFirstLine(const QString &block)
     if (at < 0)
         return {};
     return firstLine.mid(at + 1).trimmed();
+}
+
+// "object Name: TKZLabel" names its object; "object TKZLabel" does not.
+bool FirstLineNamesObject(const QString &block)
+{
+    const qsizetype lineEnd = block.indexOf(QLatin1Char('\n'));
+    const QStringView firstLine = QStringView(block).left(lineEnd < 0 ? block.size() : lineEnd);
+    const qsizetype colon = firstLine.indexOf(QLatin1Char(':'));
+    return colon > 0 &&
+           !firstLine.mid(ObjectKeyword.size(), colon - ObjectKeyword.size()).trimmed().isEmpty();
 }
 
 // The name an object block gives on its first line: "object Label2: TKZLabel".
@@ -119,6 +130,8 @@ void TemplateReader::LoadFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw EngineError(
             QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    if (file.size() > InputLimits::MaxTemplateBytes)
+        throw LimitExceeded(InputLimits::TemplateTooLarge());
     const QByteArray bytes = file.readAll();
     file.close();
     LoadBytes(bytes, fileName);
@@ -127,6 +140,13 @@ void TemplateReader::LoadFile(const QString &fileName)
 void TemplateReader::LoadBytes(const QByteArray &bytes, const QString &fileName)
 {
     m_fileName = fileName;
+    if (bytes.size() > InputLimits::MaxTemplateBytes)
+        throw LimitExceeded(InputLimits::TemplateTooLarge());
+    m_objectCount = 0;
+    // Counted in the bytes, before anything is decoded or created: a text
+    // template with far too many object blocks would only cost time.
+    if (bytes.count("\nobject ") > InputLimits::MaxTemplateObjects + BandCount)
+        throw LimitExceeded(InputLimits::TooManyObjects());
     const QString decoded = DecodeTemplateText(bytes);
     const QString headerVersion = TemplateVersion::FromHeader(decoded);
     LoadEnd end(m_report);
@@ -136,6 +156,76 @@ void TemplateReader::LoadBytes(const QByteArray &bytes, const QString &fileName)
         LoadText(decoded, headerVersion);
     else
         BinaryTemplateReader(*this).Load(bytes);
+}
+
+TKZPrintable *TemplateReader::NewObject(const QString &className, TKZComponent *owner, bool named)
+{
+    if (++m_objectCount > InputLimits::MaxTemplateObjects)
+        throw LimitExceeded(InputLimits::TooManyObjects());
+    TKZPrintable *object = nullptr;
+    {
+        UnnamedObjectsScope unnamed;
+        object = CreateObject(className, owner);
+    }
+    if (object && !named)
+        GiveFreeName(*object);
+    return object;
+}
+
+QHash<QString, const TKZComponent *> &TemplateReader::Names()
+{
+    if (m_names)
+        return *m_names;
+    // The order of FindReportObject: page-level objects, then each band and its objects.
+    auto &names = m_names.emplace();
+    auto add = [&names](const TKZComponent &component) {
+        const QString key = component.Name().toLower();
+        if (!names.contains(key))
+            names.insert(key, &component);
+    };
+    for (const auto &object : m_report.Objects())
+        add(*object);
+    for (int i = 0; i < BandCount; ++i) {
+        add(*m_report.Bands(i));
+        for (const auto &object : m_report.Bands(i)->Objects())
+            add(*object);
+    }
+    m_nextFreeNumber.clear();
+    return names;
+}
+
+void TemplateReader::ForgetNames()
+{
+    m_names.reset();
+}
+
+const TKZComponent *TemplateReader::NamedObject(const QString &name)
+{
+    return Names().value(name.toLower(), nullptr);
+}
+
+void TemplateReader::Rename(TKZComponent &object, const QString &name)
+{
+    auto &names = Names();
+    const auto old = names.constFind(object.Name().toLower());
+    if (old != names.cend() && old.value() == &object)
+        names.erase(old);
+    object.SetName(name);
+    if (!names.contains(name.toLower()))
+        names.insert(name.toLower(), &object);
+}
+
+void TemplateReader::GiveFreeName(TKZComponent &object)
+{
+    // Names are only added while a load runs, so the first free number of a
+    // class only grows: the search goes on where the last one stopped.
+    const QString base = object.ClassName().mid(3);
+    auto &names = Names();
+    int &number = m_nextFreeNumber[base.toLower()];
+    number = std::max(number, 1);
+    while (names.contains((base + QString::number(number)).toLower()))
+        ++number;
+    Rename(object, base + QString::number(number));
 }
 
 void TemplateReader::AddError(const QString &message, const TemplateProblem &problem)
@@ -173,9 +263,11 @@ void TemplateReader::ReadReportNode(const ComponentNode &node)
         ApplyProperties(node, copy, node.name);
     } catch (...) {
         m_report.Assign(copy);
+        ForgetNames();
         throw;
     }
     m_report.Assign(copy);
+    ForgetNames();
 }
 
 void TemplateReader::ReadObjectNode(const ComponentNode &node, TKZPrintable *object)
@@ -183,15 +275,18 @@ void TemplateReader::ReadObjectNode(const ComponentNode &node, TKZPrintable *obj
     if (!object) {
         if (!IsRegisteredClass(node.className))
             throw EngineError(ReadErrorText::ClassNotFound(node.className));
-        object = CreateObject(node.className, nullptr);
+        object = NewObject(node.className, nullptr, !node.name.isEmpty());
         if (!object)
             throw EngineError(ReadErrorText::ClassNotFound(node.className));
     }
     if (!node.name.isEmpty() && node.name.compare(object->Name(), Qt::CaseInsensitive) != 0) {
-        const TKZComponent *holder = m_report.FindReportObject(node.name);
-        if (holder && holder != object)
+        const TKZComponent *holder = NamedObject(node.name);
+        if (holder && holder != object) {
+            if (object->Name().isEmpty())
+                GiveFreeName(*object);
             throw EngineError(ReadErrorText::DuplicateName(node.name));
-        object->SetName(node.name);
+        }
+        Rename(*object, node.name);
     }
     ApplyProperties(node, *object, object->Name());
 }
@@ -200,6 +295,13 @@ void TemplateReader::DestroyPageLevelObjects()
 {
     m_report.DeSelectAll();
     m_report.Objects().Clear();
+    ForgetNames();
+}
+
+void TemplateReader::ClearBandObjects(TKZBand &band)
+{
+    band.Objects().Clear();
+    ForgetNames();
 }
 
 void TemplateReader::ConvertLegacyColours()
@@ -266,7 +368,7 @@ void TemplateReader::LoadText(QString text, const QString &headerVersion)
         TKZBand *band = m_report.Bands(i);
         band->SetToDefaults();
         ReadBlock(TKZBand::ComponentName(i) + BandClassSuffix, band);
-        band->Objects().Clear();
+        ClearBandObjects(*band);
         ReadObjectBlocks(i);
     }
     if (m_report.MajorVersion() <= 2)
@@ -323,7 +425,7 @@ void TemplateReader::ReadBlock(const QString &searchText, TKZComponent *target, 
     if (!target && !isReportBlock) {
         const QString className = ClassOnFirstLine(block);
         if (IsRegisteredClass(className))
-            created = CreateObject(className, nullptr);
+            created = NewObject(className, nullptr, FirstLineNamesObject(block));
     }
     try {
         const ComponentNode node = ComponentText::Parse(block);
@@ -345,6 +447,9 @@ void TemplateReader::ReadBlock(const QString &searchText, TKZComponent *target, 
         AddBlockError(e.message(), blockStartLine,
                       {ObjectOnFirstLine(block), blockStartLine, e.message()});
     }
+    // A block that broke before its name was read leaves an object all the same.
+    if (created && created->Name().isEmpty())
+        GiveFreeName(*created);
 }
 
 void TemplateReader::AddBlockError(const QString &message, int blockStartLine,

@@ -4,6 +4,7 @@
 #include "templates/templateversion.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -13,6 +14,7 @@
 class TROZedazi;
 class TKZComponent;
 class TKZPrintable;
+class TKZBand;
 
 // One fault of a template as the user is told of it: the object, the line
 // of the file (counted from its top, 0 when unknown) and what went wrong.
@@ -52,14 +54,27 @@ public:
     void ReadReportNode(const ComponentNode &node);
     // Creates (when `object` is none) and reads an object owned through LoadContext.
     void ReadObjectNode(const ComponentNode &node, TKZPrintable *object);
+    // Creates an object of a registered class, counting it against the object
+    // limit. An object that its block names is created without a name (the
+    // caller names it); any other gets the first free name of its class.
+    TKZPrintable *NewObject(const QString &className, TKZComponent *owner, bool named = false);
     void ConvertLegacyColours();
     void DestroyPageLevelObjects();
+    // Empties a band before its objects are read (its names leave the index).
+    void ClearBandObjects(TKZBand &band);
 
 private:
     void LoadText(QString text, const QString &headerVersion);
     void ReadBlock(const QString &searchText, TKZComponent *target, bool isReportBlock = false);
     void ReadObjectBlocks(int bandIndex);
     void AddBlockError(const QString &message, int blockStartLine, TemplateProblem problem);
+    // The report's names, looked up through an index while the load runs, so
+    // that naming each of many objects does not walk all the others.
+    const TKZComponent *NamedObject(const QString &name);
+    void Rename(TKZComponent &object, const QString &name);
+    void GiveFreeName(TKZComponent &object);
+    QHash<QString, const TKZComponent *> &Names();
+    void ForgetNames();
     // Position of the first occurrence at or after the read position, -1 for none.
     qsizetype FindAhead(const QString &searchText);
 
@@ -67,6 +82,9 @@ private:
     QStringList *m_errors;
     std::vector<TemplateProblem> *m_problems;
     QString m_fileName;
+    int m_objectCount = 0;
+    std::optional<QHash<QString, const TKZComponent *>> m_names; // lower-cased
+    QHash<QString, int> m_nextFreeNumber;                        // by class's base name
 
     // Text form: what is left to read, and the file line on which it starts.
     QString m_remaining;

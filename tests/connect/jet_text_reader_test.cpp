@@ -1,6 +1,9 @@
 #include "connect/jet_text_reader.h"
 #include "jet_table_text.h"
+#include "platform/input_limits.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -169,6 +172,23 @@ TEST(JetTextFolder, GuessedTablesAndConnectionDefaults)
         ADD_FAILURE() << "a missing table was read";
     } catch (const RecordSetError &e) {
         EXPECT_TRUE(e.message().contains("missing#csv")) << e.message().toStdString();
+    }
+}
+
+// A table with one line past the data-line limit is refused before it is
+// decoded, with the line's number.
+TEST(JetTextFolder, LinePastTheLimitIsRefused)
+{
+    QTemporaryDir folder;
+    QFile table(folder.filePath("long.csv"));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("Name\r\n" + QByteArray(InputLimits::MaxDataLineBytes + 1, 'x') + "\r\n");
+    table.close();
+    try {
+        JetTextReader(folder.path()).ReadTable("long.csv");
+        ADD_FAILURE() << "the long line was read";
+    } catch (const RecordSetError &e) {
+        EXPECT_EQ(e.message(), InputLimits::DataLineTooLong(table.fileName(), 2));
     }
 }
 

@@ -170,10 +170,10 @@ def tiny_bmp():
     return header + info + pixels
 
 
-def fixed_layout(with_trailer=True):
+def fixed_layout(with_trailer=True, margins=(12.0, 12.0, 10.0, 10.0)):
     out = i32(14) + ansi("C:\\Data\\Old") + ansi("SELECT * FROM Orders")
     out += flag(True) + flag(False) + flag(True) + flag(True)
-    out += f32(12.0) + f32(12.0) + f32(10.0) + f32(10.0)
+    out += b"".join(f32(m) for m in margins)
     out += flag(False) + i32(0) + i32(1) + f32(0.0)
     out += ansi("CustomerID") + ansi("") + ansi("Orders by customer   ")
     # page-level objects: one shape
@@ -226,6 +226,8 @@ def main():
     bad_signature[report_start:report_start + 4] = b"TPFX"
     write(BROKEN, "wrong_signature.dtt", bytes(bad_signature))
     write(BROKEN, "fixed_layout_truncated.dtt", fixed_layout()[:200])
+    # A right margin far past any paper once overflowed the aligned title's arithmetic.
+    write(BROKEN, "huge_margin_aligned.dtt", fixed_layout(margins=(12.0, 3.0e38, 10.0, -1.0e30)))
     huge = i32(14) + i32(0x7FFFFFF0) + b"x" * 32
     write(BROKEN, "impossible_length.dtt", huge)
     many = i32(3006) + ansi(" ") + ansi(" ")

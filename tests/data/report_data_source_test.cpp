@@ -1,6 +1,7 @@
 #include "data/report_data_source.h"
 #include "model/trozedazi.h"
 #include "platform/codepage.h"
+#include "platform/input_limits.h"
 #include "platform/memory_recordset.h"
 
 #include <QDir>
@@ -112,6 +113,24 @@ TEST_F(ReportDataSourceTest, EmptyAndMissingTextFiles)
     EXPECT_FALSE(report.DataList);
     EXPECT_FALSE(report.IsDSActive());
     EXPECT_TRUE(report.DSFieldIsNull("ListItem"));
+}
+
+// One line of 100 MB once took most of a gigabyte to hold; a line past the
+// limit ends the activation with its number, wherever it stands.
+TEST_F(ReportDataSourceTest, DataLinePastTheLimitIsRefused)
+{
+    const QByteArray longLine(InputLimits::MaxDataLineBytes + 1, 'x');
+    const QByteArray fullLine(InputLimits::MaxDataLineBytes, 'x');
+    WriteBytes(D + "/long.txt", "first\r\n" + fullLine + "\r\n" + longLine + "\nlast");
+    WriteBytes(D + "/fits.txt", fullLine + "\r\n" + fullLine);
+    report.SetDataSourceType(dstTextFile);
+    report.SetDBName(D + "/long.txt");
+    EXPECT_EQ(Message([&] { report.ActivateDS(); }),
+              InputLimits::DataLineTooLong(D + "/long.txt", 3));
+    EXPECT_FALSE(report.DataList);
+    report.SetDBName(D + "/fits.txt");
+    report.InitDataSource();
+    EXPECT_EQ(report.RecordCount, 2);
 }
 
 TEST_F(ReportDataSourceTest, TextFileSortAndCallerFilledList)

@@ -1,8 +1,7 @@
-// Feeds arbitrary bytes to the template loader (seeded with text templates),
-// then checks that whatever loaded writes text that reads back without
-// errors and, once written again, stays the same. (The first rewrite may
-// still move toward defaults: a value the storage rules leave out, such as a
-// zero band height, reads back as the default.)
+// Feeds arbitrary bytes to the component text parser and the template loader
+// (seeded with text templates), then writes whatever loaded back as text.
+// Loading alone keeps this target fast; fuzz_template_roundtrip checks that
+// the written text reads back the same.
 #include "model/trozedazi.h"
 #include "platform/errors.h"
 #include "templates/componenttext.h"
@@ -11,7 +10,6 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <cstdint>
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
@@ -19,21 +17,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     static QGuiApplication app(*argc, *argv);
     return 0;
 }
-
-namespace {
-
-// Loads the text the report writes, as a saved template would be; returns the new text.
-QString Rewrite(const QString &text)
-{
-    TROZedazi report;
-    QStringList errors;
-    TemplateReader(report, &errors).LoadBytes(text.toLatin1(), QStringLiteral("/fuzz/again.dtt"));
-    if (!errors.isEmpty())
-        std::abort();
-    return report.GetAsText();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -49,10 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const FscError &) {
         return 0;
     }
-    // Saving stamps the engine's own version, which decides what the text carries.
-    report.SetEngineVersion(EngineOwnVersion);
-    const QString once = Rewrite(report.GetAsText());
-    if (Rewrite(once) != once)
-        std::abort();
+    report.GetAsText();
     return 0;
 }

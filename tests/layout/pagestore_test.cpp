@@ -237,10 +237,8 @@ TEST(StoreReaderSpan, ReadsAsTheDeviceWould)
         int64_t PosAfter;
     };
     const Case cases[] = {
-        {"within the span", -1, {10, 20}, 12},
-        {"back to the span start", 4, {10}, 8},
-        {"before the span", 0, {0, 10}, 8},
-        {"running past its end", 8, {20, 30, 40}, 20},
+        {"within the span", -1, {10, 20}, 12}, {"back to the span start", 4, {10}, 8},
+        {"before the span", 0, {0, 10}, 8},    {"running past its end", 8, {20, 30, 40}, 20},
         {"after it", 24, {60, 70}, 32},
     };
     for (const Case &c : cases) {
@@ -452,6 +450,26 @@ TEST_F(PageStoreTest, BrokenTailsAndPageRecordsAreRejected)
         const char *name;
         QByteArray bytes;
     };
+    // Two pages: the page table may list them only in order and each once.
+    auto twoPages = PageStore::Create(Path("two.stt"));
+    WriteHeader(*twoPages);
+    for (int page = 1; page <= 2; ++page) {
+        twoPages->BeginPage(page);
+        StoreWriter pw = twoPages->Writer();
+        WriteObjectRecord(pw, TextRecord(101, QStringLiteral("x")));
+    }
+    twoPages->WriteTail();
+    twoPages->Stream().seek(0);
+    const QByteArray two = twoPages->Stream().readAll();
+    twoPages.reset();
+    const int32_t first = qFromLittleEndian<int32_t>(two.constData() + two.size() - 12);
+    const int32_t second = qFromLittleEndian<int32_t>(two.constData() + two.size() - 8);
+    auto table = [&](int32_t a, int32_t b) {
+        QByteArray bytes = two;
+        qToLittleEndian(a, bytes.data() + bytes.size() - 12);
+        qToLittleEndian(b, bytes.data() + bytes.size() - 8);
+        return bytes;
+    };
     const int32_t pageOffset = qFromLittleEndian<int32_t>(good.constData() + good.size() - 8);
     QByteArray badPageLength = good;
     qToLittleEndian<int32_t>(0x7FFFFFF0, badPageLength.data() + pageOffset);
@@ -468,6 +486,8 @@ TEST_F(PageStoreTest, BrokenTailsAndPageRecordsAreRejected)
         {"page length beyond the file", badPageLength},
         {"negative page length", negativePageLength},
         {"empty", QByteArray()},
+        {"page listed twice", table(first, first)},
+        {"pages out of order", table(second, first)},
     };
     for (const Case &c : cases) {
         QFile f(Path("bad.stt"));

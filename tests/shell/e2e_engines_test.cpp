@@ -93,6 +93,8 @@ void CreateTexts(QSqlDatabase &db, const QString &memoType)
 int RunScript(const QString &script, const QStringList &arguments)
 {
     QProcess process;
+    // The scripts say why a server did not start: let that reach the test log.
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral("bash"), QStringList{script} + arguments);
     if (!process.waitForFinished(120000))
         return -1;
@@ -285,8 +287,15 @@ struct MariaDbServer
     bool Start(const QString &dir, const QString &readerPassword)
     {
         Dir = dir;
-        Port = FreePort();
-        Started = RunScript(MariaScript, {"start", Dir, QString::number(Port)}) == 0;
+        // A port found free can be taken by another test's server before ours
+        // binds it: try again on a new one, in a fresh folder.
+        for (int attempt = 0; attempt < 3 && !Started; ++attempt) {
+            if (QFile::exists(Dir + "/server.pid"))
+                RunScript(MariaScript, {"stop", Dir});
+            QDir(Dir).removeRecursively();
+            Port = FreePort();
+            Started = RunScript(MariaScript, {"start", Dir, QString::number(Port)}) == 0;
+        }
         if (!Started)
             return false;
         QFile script(SalesScript);

@@ -116,6 +116,23 @@ TEST_F(E2eExport, StaticFileReopensToTheSameText)
     EXPECT_TRUE(NoStoreLeft());
 }
 
+// An argument nested too deeply and an aggregate of no field leave a blank
+// and a bare word in every row; the run still ends with its pages, and says
+// so once per object on standard error.
+TEST_F(E2eExport, ExpressionFailuresGotPastAreToldOnStandardError)
+{
+    const QString out = Out(QStringLiteral("blanks.txt"));
+    const ProgramRun run =
+        Fscview({Fixtures + "blanks.dtt", "-exporttofile=" + out, "-closewhendone"});
+    EXPECT_EQ(run.ExitCode, 0) << run.StandardError.toStdString();
+    EXPECT_EQ(Read(out), "A\t\tSUM\r\nB\t\tSUM\r\nC\t\tSUM\r\nD\t\tSUM\r\nE\t\tSUM\r\n");
+    const QStringList told = {
+        "blanks.dtt: Deep: Expression nested too deeply",
+        "blanks.dtt: Unknown: SUM: 'NoSuchField' is not a field of the data source"};
+    for (const QString &line : told)
+        EXPECT_EQ(run.StandardError.count(line + "\n"), 1) << run.StandardError.toStdString();
+}
+
 // Templates from a newer designer carry what this viewer does not know: the
 // report still runs without those blocks, and standard error names each
 // problem with its object and the line of the file.

@@ -4,6 +4,7 @@
 #include "model/printables.h"
 #include "model/trozedazi.h"
 #include "platform/errors.h"
+#include "platform/input_limits.h"
 #include "printers.h"
 #include "template_helpers.h"
 #include "templates/templatereader.h"
@@ -440,6 +441,37 @@ TEST(TemplateLoad, FixedLayoutTemplateFillsTheReport)
     EXPECT_TRUE(report.PageFooterBand()->OnLastPage());
 }
 
+// A crafted right margin of 3e38 mm once overflowed the aligned title's
+// arithmetic (left margin + right margin in int); margins, positions and sizes
+// are now held to plausible page values wherever they come from.
+TEST(TemplateLoad, ImplausibleGeometryIsClampedToThePage)
+{
+    TROZedazi report;
+    ASSERT_TRUE(LoadInto(report, TemplateFixture("broken/huge_margin_aligned.dtt")).isEmpty());
+    EXPECT_FLOAT_EQ(report.RightMarginMM(), static_cast<float>(MaxPageMM));
+    EXPECT_FLOAT_EQ(report.BottomMarginMM(), static_cast<float>(-MaxPageMM));
+    auto *title = dynamic_cast<TKZLabel *>(report.ReportTitleBand()->Objects().At(0));
+    ASSERT_NE(title, nullptr);
+    const int64_t bandWidth =
+        int64_t{report.WidthPix()} - report.LeftMarginPix() - report.RightMarginPix();
+    EXPECT_EQ(title->LeftPix(), bandWidth / 2 - title->WidthPix() / 2);
+
+    TemplateFiles files;
+    TROZedazi text;
+    LoadInto(text,
+             files.writeText(
+                 QStringLiteral("t.dtt"),
+                 ModernReport + BandBlocks(4, Label("Far", QStringLiteral("  LeftMM = 123456789.0s\n"
+                                                                          "  WidthMM = -5s\n"
+                                                                          "  TopMM = -123456789.0s\n")))));
+    auto *far = Find(text, QStringLiteral("Far"));
+    ASSERT_NE(far, nullptr);
+    EXPECT_FLOAT_EQ(far->LeftMM(), static_cast<float>(MaxPageMM));
+    EXPECT_FLOAT_EQ(far->TopMM(), static_cast<float>(-MaxPageMM));
+    EXPECT_EQ(far->WidthPix(), 0);
+    EXPECT_LT(far->LeftPix(), 1 << 20);
+}
+
 TEST(TemplateLoad, FixedLayoutWithoutTrailerLeavesThoseBandFlagsAlone)
 {
     TROZedazi report;
@@ -514,6 +546,91 @@ TEST(TemplateLoad, BrokenFilesFailCleanly)
             report.LoadTemplate(path, errors);
             EXPECT_EQ(errors, c.errors);
         }
+    }
+}
+
+// Inputs far past any real template end the whole load at once with a clear
+// message, even though other faults are collected and skipped.
+TEST(TemplateLoad, HostileSizesAreRefusedWithTheirLimit)
+{
+    QString manyObjects = ModernReport + BandBlocks();
+    for (int i = 0; i <= InputLimits::MaxTemplateObjects; ++i)
+        manyObjects += QStringLiteral("object L%1: TKZLabel\nend\n").arg(i);
+    const QString longPiece = QString(InputLimits::MaxPropertyTextChars / 2 + 1, QLatin1Char('x'));
+    const QString longText =
+        ModernReport +
+        BandBlocks(4,
+                   Label("Long", QStringLiteral("  OnPrint = '%1' +\n    '%1'\n").arg(longPiece)));
+    QByteArray huge = (ModernReport + BandBlocks()).toLatin1();
+    huge += QByteArray(InputLimits::MaxTemplateBytes, ' ');
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        QString message;
+    };
+    const Case cases[] = {
+        {"template size", huge, InputLimits::TemplateTooLarge()},
+        {"object count", manyObjects.toLatin1(), InputLimits::TooManyObjects()},
+        {"one property's text", longText.toLatin1(), InputLimits::PropertyTextTooLong(4)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TemplateFiles files;
+        TROZedazi report;
+        QStringList errors;
+        try {
+            report.LoadTemplate(files.write(QStringLiteral("t.dtt"), c.bytes), errors);
+            ADD_FAILURE() << "no exception";
+        } catch (const LimitExceeded &e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_EQ(report.LockCount(), 0);
+    }
+}
+
+// Each object's name was once checked against every other object, which made
+// loading many objects quadratic; the names now go through an index, which
+// must still find duplicates, free names and band names as before.
+TEST(TemplateLoad, NamesStayUniqueThroughTheIndex)
+{
+    TemplateFiles files;
+    TROZedazi report;
+    const QString text =
+        ModernReport +
+        BandBlocks(4, QStringLiteral("object TKZLabel\nend\n") + Label("Label2") +
+                          QStringLiteral("object TKZLabel\nend\n") + Label("label1") +
+                          Label("DataBand") + QStringLiteral("object TKZShape\nend\n"));
+    const QStringList errors = LoadInto(report, files.writeText(QStringLiteral("t.dtt"), text));
+    EXPECT_EQ(errors, (QStringList{QStringLiteral("A component named label1 already exists"),
+                                   QStringLiteral("A component named DataBand already exists")}));
+    QStringList names;
+    for (const auto &object : report.DataBand()->Objects())
+        names << object->Name();
+    EXPECT_EQ(names, (QStringList{"Label1", "Label2", "Label3", "Label4", "Label5", "Shape1"}));
+}
+
+// A report that already holds a template loads the next one with the same
+// names: the objects it throws away must leave the name index with them.
+TEST(TemplateLoad, LoadingAgainGivesTheSameNames)
+{
+    const auto names = [](const TROZedazi &report) {
+        QStringList all;
+        for (const auto &object : report.Objects())
+            all << object->Name();
+        for (int i = 0; i < BandCount; ++i)
+            for (const auto &object : report.Bands(i)->Objects())
+                all << object->Name();
+        return all;
+    };
+    for (const char *fixture : {"templates/fixed_layout_14.dtt", "templates/handmade_stream.dtt",
+                                "templates/grouped_totals.dtt"}) {
+        SCOPED_TRACE(fixture);
+        TROZedazi fresh, reused;
+        ASSERT_TRUE(LoadInto(fresh, TemplateFixture(fixture)).isEmpty());
+        ASSERT_TRUE(LoadInto(reused, TemplateFixture("templates/pictures_shapes.dtt")).isEmpty());
+        EXPECT_TRUE(LoadInto(reused, TemplateFixture(fixture)).isEmpty());
+        EXPECT_EQ(names(reused), names(fresh));
     }
 }
 

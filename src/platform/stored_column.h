@@ -6,8 +6,10 @@
 #include <vector>
 
 // One column of held record values, kept compactly: whole numbers of one
-// type and doubles as eight bytes a value, texts in one UTF-16 arena, nulls
-// as one bit a value. A value the compact form could not give back exactly
+// type and doubles as eight bytes a value, texts in one arena (a byte a
+// character while every character is Latin-1, UTF-16 from the first one that
+// is not) with four bytes a value for where each ends, nulls as one bit a
+// value. A value the compact form could not give back exactly
 // as it came (another type than the column's, a typed null, a null text,
 // dates, bytes) turns the column into a plain list of QVariants, so every
 // value reads back as it was appended.
@@ -40,12 +42,15 @@ private:
     void Decide(const QVariant &value);
     void AppendCompact(const QVariant &value);
     void MakeVariants();
+    void AppendText(const QString &text);
+    QString TextAt(size_t row) const;
 
     Kind m_kind = Kind::Undecided;
     int m_typeId = 0; // the QMetaType of an Integer column's values
     std::vector<bool> m_nulls;
-    // Integer: the value; Double: its bits; Text: where its text ends in the arena.
-    std::vector<quint64> m_words;
-    std::vector<char16_t> m_arena;
+    std::vector<quint64> m_words;    // Integer: the value; Double: its bits
+    std::vector<quint32> m_textEnds; // Text: where each text ends in the arena
+    std::vector<char> m_latin1Arena;
+    std::vector<char16_t> m_arena; // once a text is not Latin-1
     std::vector<QVariant> m_variants;
 };

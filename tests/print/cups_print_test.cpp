@@ -25,7 +25,8 @@ QString WriteSalesSample(const QString &folder)
     QFile in(Examples + "sales.dtt");
     EXPECT_TRUE(in.open(QIODevice::ReadOnly));
     QByteArray text = in.readAll();
-    text.replace("object TROZedazi\r\n", "object TROZedazi\r\n  RecordsPerPage = 2\r\n");
+    // The property goes right below the first line, whatever its line ends are.
+    text.insert(text.indexOf('\n') + 1, "  RecordsPerPage = 2\n");
     const QString name = folder + "/sales.dtt";
     QFile out(name);
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));

@@ -61,8 +61,9 @@ TEST(WindowPrint, DialogOffersThePageRangeAndSettingsShowTheNextJob)
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     QFile out(work.filePath("sales.dtt"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(in.readAll().replace("object TROZedazi\r\n",
-                                   "object TROZedazi\r\n  RecordsPerPage = 2\r\n"));
+    QByteArray sample = in.readAll();
+    sample.insert(sample.indexOf('\n') + 1, "  RecordsPerPage = 2\n");
+    out.write(sample);
     out.close();
 
     ProcessState state;

@@ -1,6 +1,9 @@
 #include "export/export_document.h"
 
+#include "export/html_writer.h"
+#include "export/spreadsheet_writer.h"
 #include "export/text_writer.h"
+#include "export/workbook_writer.h"
 #include "layout/pagedraw.h"
 #include "layout/reportstore.h"
 #include "model/printables.h"
@@ -23,6 +26,20 @@ bool HasPicture(ExportObjectKind kind)
 {
     return kind == ExportObjectKind::Picture || kind == ExportObjectKind::Shape ||
            kind == ExportObjectKind::CheckBox;
+}
+
+// An ".xlsx" name asks for a workbook whatever the export kind said: a
+// spreadsheet program rejects the older stream under that name.
+bool IsWorkbookFileName(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+}
+
+std::unique_ptr<DocumentWriter> WorkbookWriterFor(TROZedazi &report, const QString &fileName)
+{
+    const bool constantMemory = report.PageCount > WorkbookDocumentWriter::SharedStringsUpToPages;
+    return std::make_unique<WorkbookDocumentWriter>(fileName, report.DocTitle(), report.Author(),
+                                                    constantMemory);
 }
 
 void TakeGraphics(ExportEntry &e, TKZPrintable &object)
@@ -178,13 +195,21 @@ std::vector<ExportEntry> CollectPageEntries(TROZedazi &report, int32_t pageNumbe
     return entries;
 }
 
-std::unique_ptr<DocumentWriter> DocumentWriterFor(TROZedazi &, const QString &, int type,
-                                                  const ExportOptions &options)
+std::unique_ptr<DocumentWriter> DocumentWriterFor(TROZedazi &report, const QString &fileName,
+                                                  int type, const ExportOptions &options)
 {
     switch (type) {
     case ExportType::Text:
         return std::make_unique<TextDocumentWriter>(options.ExportTextSeparator,
                                                     options.ExportLineSeparator);
+    case ExportType::Html:
+        return std::make_unique<HtmlDocumentWriter>(fileName, report.DocTitle(), options);
+    case ExportType::Spreadsheet:
+        if (IsWorkbookFileName(fileName))
+            return WorkbookWriterFor(report, fileName);
+        return std::make_unique<SpreadsheetDocumentWriter>();
+    case ExportType::Workbook:
+        return WorkbookWriterFor(report, fileName);
     default:
         throw FscError(QStringLiteral("This export type is not available yet."));
     }

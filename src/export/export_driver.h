@@ -13,4 +13,4 @@ class TROZedazi;
 // writer's message when the kind has no writer or the file fails. Tells
 // which code page the text went out in and what it could not hold.
 EncodingOutcome ExportToFile(TROZedazi &report, const QString &FileName, int ExpType,
-                  const ExportOptions &Options);
+                             const ExportOptions &Options);

@@ -1,11 +1,13 @@
 #include "shell/preview_dialogs.h"
 
+#include "export/html_charset.h"
 #include "shell/help.h"
 #include "ui/kzbuttons.h"
 #include "ui/prompt.h"
 #include "ui/ui_string.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -236,7 +238,13 @@ TExpOptionsFrm::TExpOptionsFrm(ExportOptions &options, int expType, int pageCoun
 
     FilePanel = new QWidget(this);
     Label3 = new QLabel(UIString(20702), FilePanel);
-    EncodeEdit = new QLineEdit(options.ExportEncoding, FilePanel);
+    EncodeEdit = new QComboBox(FilePanel);
+    EncodeEdit->setEditable(true);
+    EncodeEdit->setInsertPolicy(QComboBox::NoInsert);
+    EncodeEdit->addItems(HtmlEncodingNames());
+    EncodeEdit->setCurrentText(options.ExportEncoding);
+    // Empty means the system's own set; the field says which one that is.
+    EncodeEdit->lineEdit()->setPlaceholderText(HtmlCharset(QString()).Name());
     SepGrp = new QGroupBox(UIString(20703), FilePanel);
     auto *sepLayout = new QGridLayout(SepGrp);
     for (int i = 0; i < 5; ++i) {
@@ -404,7 +412,7 @@ void TExpOptionsFrm::accept()
     m_options.ExportHorzCellDiff = Edit1->text().toInt();
     m_options.ExportVertCellDiff = Edit2->text().toInt();
     if (m_type == 1)
-        m_options.ExportEncoding = EncodeEdit->text();
+        m_options.ExportEncoding = EncodeEdit->currentText().trimmed();
     if (m_type >= 20)
         m_options.ExportGrayScale = GrayScaleCheck->isChecked();
     if (m_type == 0) {

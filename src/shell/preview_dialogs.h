@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <functional>
 
+class QComboBox;
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -100,7 +102,8 @@ public:
     QLineEdit *Edit2;
     QWidget *FilePanel;
     QLabel *Label3;
-    QLineEdit *EncodeEdit;
+    // Editable: the common character sets to choose from, or any name.
+    QComboBox *EncodeEdit;
     QGroupBox *SepGrp;
     QRadioButton *SepBtn[5];
     QLineEdit *SepEdit;

@@ -26,6 +26,8 @@ QString DefaultExtensionOf(int type)
         return QStringLiteral("htm");
     case 2:
         return QStringLiteral("xls");
+    case ExportType::Workbook:
+        return QStringLiteral("xlsx");
     case 10:
         return QStringLiteral("stt");
     case 20:
@@ -50,6 +52,8 @@ int FilterTextOf(int type)
         return 224;
     case 2:
         return 231;
+    case ExportType::Workbook:
+        return 250;
     case 10:
         return 244;
     case 20:
@@ -129,9 +133,10 @@ void TPreviewFrm::BuildExportMenu()
         const char *Caption; // none: a separator
         int Tag;
     };
-    const Entry entries[] = {{"STT", 10}, {nullptr, 0}, {"Text", 0}, {"HTML", 1},
-                             {"XLS", 2},  {nullptr, 0}, {"BMP", 20}, {"JPG", 22},
-                             {"EMF", 23}, {"GIF", 24},  {"PNG", 25}};
+    const Entry entries[] = {{"STT", 10},  {nullptr, 0}, {"Text", 0},
+                             {"HTML", 1},  {"XLS", 2},   {"XLSX", ExportType::Workbook},
+                             {nullptr, 0}, {"BMP", 20},  {"JPG", 22},
+                             {"EMF", 23},  {"GIF", 24},  {"PNG", 25}};
     for (const Entry &entry : entries) {
         if (!entry.Caption) {
             ExportMenu->addSeparator();
@@ -147,8 +152,8 @@ void TPreviewFrm::BuildExportMenu()
 
 void TPreviewFrm::SetExportCaptions()
 {
-    const std::pair<int, int> texts[] = {{10, 244}, {0, 207},  {1, 224}, {2, 231},
-                                         {20, 220}, {22, 221}, {23, 239}};
+    const std::pair<int, int> texts[] = {{10, 244}, {0, 207},  {1, 224},  {2, 231},
+                                         {3, 250},  {20, 220}, {22, 221}, {23, 239}};
     for (QAction *action : ExportMenu->actions()) {
         if (!action->data().isValid() || action->isSeparator())
             continue;

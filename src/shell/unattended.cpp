@@ -17,9 +17,10 @@ struct ExportKindNames
 };
 
 // Text is what anything else becomes, so it has no extension of its own.
-constexpr std::array<ExportKindNames, 7> ExportKinds{{
+constexpr std::array<ExportKindNames, 8> ExportKinds{{
     {"HTM", "HTML", ".htm", ".html", ExportType::Html},
-    {"XLS", "EXCEL", ".xls", ".xlsx", ExportType::Spreadsheet},
+    {"XLS", "EXCEL", ".xls", ".xls", ExportType::Spreadsheet},
+    {"XLSX", "XLSX", ".xlsx", ".xlsx", ExportType::Workbook},
     {"STT", "STATIC", ".stt", ".stt", ExportType::Static},
     {"BMP", "BITMAP", ".bmp", ".dib", ExportType::Bmp},
     {"JPG", "JPEG", ".jpg", ".jpeg", ExportType::Jpeg},

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -411,6 +412,12 @@ TEST(ExportOptionsTest, SeparatorAndPanelsFollowTheKind)
     html.Edit2->setText("");
     html.accept();
     EXPECT_NE(html.result(), QDialog::Accepted) << "an empty cell step is refused";
+    EXPECT_EQ(html.EncodeEdit->itemText(0), "") << "the system's own set comes first";
+    EXPECT_GE(html.EncodeEdit->findText("UTF-8"), 1);
+    html.EncodeEdit->setCurrentText(" KOI8-U ");
+    html.Edit2->setText("8");
+    html.accept();
+    EXPECT_EQ(options.ExportEncoding, "KOI8-U") << "a set the list lacks can be typed";
 }
 
 TEST_F(WindowTest, LanguageSwitchChangesTheCaptions)

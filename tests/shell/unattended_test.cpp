@@ -35,7 +35,9 @@ TEST(ExportKindTest, FormatNameFirstThenExtension)
         // Format names match with case only; otherwise the extension decides.
         {"html", "out.txt", ExportType::Text},
         {"html", "out.HTM", ExportType::Html},
-        {"Xls", "out.xlsx", ExportType::Spreadsheet},
+        {"Xls", "out.xlsx", ExportType::Workbook},
+        {"", "out.xlsx", ExportType::Workbook},
+        {"XLSX", "out.xls", ExportType::Workbook},
         {"", "out.Html", ExportType::Html},
         {"", "out.XLS", ExportType::Spreadsheet},
         {"", "out.stt", ExportType::Static},

@@ -138,6 +138,7 @@ public:
                     const QString &fileChosen);
     PrintActions WindowPrintActions();
     void PrinterSettingsClick();
+    void SetFindCaptions();
     void PrintWithSystemDialog(int pages);
     void PrintWithOwnDialog(int pages);
     bool ConfirmPrinterChange(bool nameChanged);

@@ -139,6 +139,8 @@ TEST(WindowDisplayTest, ScreenshotsAtThreeZooms)
     for (int attempt = 0; attempt < 3 && exitCode != 0; ++attempt) {
         QProcess run;
         run.setProcessEnvironment(environment);
+        // An earlier test may have removed the folder this process stands in.
+        run.setWorkingDirectory(QStringLiteral(FSC_BINARY_DIR));
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start("xvfb-run",
                   {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),

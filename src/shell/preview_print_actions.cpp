@@ -232,8 +232,10 @@ void TPreviewFrm::SetPrintCaptions()
             action->setText(WithPrinterName(UIString(40736)));
             break;
         case 1:
-        case 2:
             action->setText(UIString(40736) + QStringLiteral("..."));
+            break;
+        case 2:
+            action->setText(WithPrinterName(UIString(40736) + QStringLiteral("...")));
             break;
         case 3:
             action->setText(UIString(40773));

@@ -1,6 +1,7 @@
 // Formatting a generated report and exporting it to text: records per
 // second, the time until page 1 is complete, and the peak memory of the
-// process next to what the record set alone holds. Run one size per process
+// process next to what the record set alone holds. The same report exported
+// as text, HTML and .xlsx, with what each export holds in memory. Run one size per process
 // (--benchmark_filter=/100000 or /1000000) so that the peak belongs to it.
 #include "bench_support.h"
 #include "export/export_document.h"
@@ -12,7 +13,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -154,6 +158,78 @@ BENCHMARK(BM_FormatAndExportText)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The highest resident memory while work runs, sampled every millisecond:
+// the process's peak also holds the formatting before it.
+class ResidentSampler
+{
+public:
+    ResidentSampler()
+        : m_thread([this] {
+              while (!m_stop) {
+                  m_highest = std::max(m_highest.load(), ResidentMiB());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {
+    }
+    double Stop()
+    {
+        m_stop = true;
+        m_thread.join();
+        return std::max(m_highest.load(), ResidentMiB());
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<double> m_highest{0};
+    std::thread m_thread;
+};
+
+// One formatted report exported as text, HTML and .xlsx, each timed alone
+// (manual time covers the export only). extra_MiB is what the export held
+// above the resident memory before it: it stays flat from 10,000 to 100,000
+// records when the writer streams page by page.
+void BM_ExportKinds(benchmark::State &state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const int count = static_cast<int>(state.range(1));
+    const QString suffix = kind == ExportType::Html       ? QStringLiteral("htm")
+                           : kind == ExportType::Workbook ? QStringLiteral("xlsx")
+                                                          : QStringLiteral("txt");
+    ScreenMetrics::OverrideScreenDpi(96, 96);
+    auto data = Records(count);
+    QTemporaryDir folder;
+    const QString out = folder.filePath("report." + suffix);
+    TROZedazi report;
+    BuildReport(report);
+    report.Dataset = data;
+    if (!report.FormatPages(100, nullptr, nullptr, nullptr))
+        state.SkipWithError("formatting refused");
+    double before = 0;
+    double extra = 0;
+    for (auto _ : state) {
+        before = ResidentMiB();
+        ResidentSampler sampler;
+        QElapsedTimer clock;
+        clock.start();
+        ExportDocument(report, out, kind, ExportOptions{});
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        extra = sampler.Stop() - before;
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetLabel(suffix.toStdString());
+    state.counters["pages"] = report.PageCount;
+    state.counters["before_MiB"] = before;
+    state.counters["extra_MiB"] = extra;
+    state.counters["file_MiB"] = QFile(out).size() / (1024.0 * 1024.0);
+    report.Unload();
+}
+BENCHMARK(BM_ExportKinds)
+    ->ArgsProduct({{ExportType::Text, ExportType::Html, ExportType::Workbook}, {10000, 100000}})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

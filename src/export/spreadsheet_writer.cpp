@@ -59,7 +59,7 @@ uint16_t WindowsCodePageNumber(const QString &codePage)
 
 } // namespace
 
-SpreadsheetDocumentWriter::SpreadsheetDocumentWriter() : m_codePage(SystemCodePage())
+SpreadsheetDocumentWriter::SpreadsheetDocumentWriter() : m_codePage(LegacyCodePage())
 {
 }
 
@@ -130,7 +130,7 @@ void SpreadsheetDocumentWriter::Cell(const QString &text, QByteArray &out)
         out.append(bytes, 8);
         return;
     }
-    QByteArray bytes = EncodeCodePage(text, m_codePage);
+    QByteArray bytes = EncodeCodePage(text, m_codePage, &m_replaced);
     if (bytes.size() > LongestText)
         bytes.truncate(LongestText);
     PutCellHead(out, TextCell, static_cast<uint16_t>(8 + bytes.size()), m_row, m_column);

@@ -49,7 +49,7 @@ void StoreWriter::WriteBytes(const char *data, int64_t size)
     if (size <= 0)
         return;
     if (m_pending) {
-        m_pending->Bytes.insert(m_pending->Bytes.end(), data, data + size);
+        m_pending->Append(data, static_cast<size_t>(size));
         return;
     }
     if (m_device.write(data, size) != size)

@@ -31,6 +31,14 @@ struct PendingWrites
     int64_t Base = 0; // device offset of the first pending byte
 
     int64_t End() const { return Base + static_cast<int64_t>(Bytes.size()); }
+    // Every field of every page passes here: a plain copy, not the general
+    // range insert.
+    void Append(const char *data, size_t size)
+    {
+        const size_t at = Bytes.size();
+        Bytes.resize(at + size);
+        std::memcpy(Bytes.data() + at, data, size);
+    }
     // Writes the pending bytes at Base; afterwards Base is their end.
     void HandTo(QIODevice &device);
 };
@@ -52,7 +60,7 @@ public:
         qToLittleEndian(value, bytes);
         if (m_pending) {
             // The usual case, a field of a page collected in memory, stays inline.
-            m_pending->Bytes.insert(m_pending->Bytes.end(), bytes, bytes + 4);
+            m_pending->Append(bytes, 4);
             return;
         }
         WriteBytes(bytes, 4);

@@ -674,7 +674,7 @@ struct SortKeys
     }
 };
 
-SortKeys MakeKeys(const std::vector<QVariant> &values, const SortColumn &column, TFieldType type)
+SortKeys MakeKeys(const StoredColumn &values, const SortColumn &column, TFieldType type)
 {
     SortKeys keys;
     keys.Class = ClassOf(type);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/recordset.h"
+#include "platform/stored_column.h"
 
 #include <QDateTime>
 #include <QString>
@@ -10,7 +11,7 @@
 #include <vector>
 
 // Record values stored by column: Columns[column][row].
-using ColumnStore = std::vector<std::vector<QVariant>>;
+using ColumnStore = std::vector<StoredColumn>;
 
 // A filter text of the ADO syntax compiled against a set of field
 // definitions: comparisons (=, <>, <, >, <=, >=, LIKE) of a field with a

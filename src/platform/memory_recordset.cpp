@@ -7,12 +7,6 @@
 
 namespace {
 
-const QVariant &NullValue()
-{
-    static const QVariant null;
-    return null;
-}
-
 QString NumberText(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -87,7 +81,7 @@ public:
     QVariant Value() const override { return m_owner.CurrentValue(m_column); }
     QByteArray BlobBytes() const override
     {
-        const QVariant &value = m_owner.CurrentValue(m_column);
+        const QVariant value = m_owner.CurrentValue(m_column);
         if (value.isNull())
             return QByteArray();
         if (value.typeId() == QMetaType::QByteArray)
@@ -306,11 +300,11 @@ std::unique_ptr<RecordSet> MemoryRecordSet::NewQuery() const
     return m_queryFactory();
 }
 
-const QVariant &MemoryRecordSet::CurrentValue(int column) const
+QVariant MemoryRecordSet::CurrentValue(int column) const
 {
     const int row = CurrentRow();
     if (row < 0 || column < 0 || column >= static_cast<int>(m_columns.size()))
-        return NullValue();
+        return QVariant();
     return m_columns[column][row];
 }
 

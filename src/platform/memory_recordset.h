@@ -74,7 +74,7 @@ public:
     std::unique_ptr<RecordSet> NewQuery() const override;
 
     // The value of a field in the current record; null when there is none.
-    const QVariant &CurrentValue(int column) const;
+    QVariant CurrentValue(int column) const;
 
 protected:
     // Called on opening, before the field definitions are refreshed and the

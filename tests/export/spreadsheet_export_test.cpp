@@ -154,6 +154,13 @@ TEST(SpreadsheetStream, CellRecordsOnTheGrid)
         expected << c.Cells << "eof";
         EXPECT_EQ(Records(Write(writer, c.Pages)), expected) << c.Name;
     }
+    // A UTF-8 system writes its legacy page: readers of the stream know no UTF-8.
+    qputenv("FOLIOSCOPE_CODEPAGE", "65001");
+    SpreadsheetDocumentWriter utf8System;
+    EXPECT_EQ(
+        Records(Write(utf8System, {{Text(QString::fromUtf8("\xc3\xa9 \xce\xa9"), 0)}})),
+        (QStringList{"bof 10", "codepage 1252", QString::fromLatin1("text 0,0=\xE9 ?"), "eof"}));
+    EXPECT_EQ(utf8System.Outcome().ReplacedCharacters, 1);
     if (saved.isNull())
         qunsetenv("FOLIOSCOPE_CODEPAGE");
     else

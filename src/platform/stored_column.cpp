@@ -1,0 +1,187 @@
+#include "platform/stored_column.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+StoredColumn::Kind StoredColumn::KindOf(const QVariant &value)
+{
+    if (value.isNull())
+        return Kind::Variants; // typed nulls keep their type only as a QVariant
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        return Kind::Integer;
+    case QMetaType::Double:
+        return Kind::Double;
+    case QMetaType::QString:
+        return Kind::Text;
+    default:
+        return Kind::Variants;
+    }
+}
+
+void StoredColumn::push_back(const QVariant &value)
+{
+    if (!value.isValid()) {
+        m_nulls.push_back(true);
+        if (m_kind == Kind::Variants)
+            m_variants.emplace_back();
+        else if (m_kind == Kind::Text)
+            m_textEnds.push_back(m_textEnds.empty() ? 0 : m_textEnds.back());
+        else
+            m_words.push_back(0);
+        return;
+    }
+    if (m_kind == Kind::Undecided)
+        Decide(value);
+    else if (m_kind != Kind::Variants &&
+             (KindOf(value) != m_kind || (m_kind == Kind::Integer && value.typeId() != m_typeId) ||
+              (m_kind == Kind::Text && value.toString().isNull())))
+        MakeVariants();
+    m_nulls.push_back(false);
+    if (m_kind == Kind::Variants)
+        m_variants.push_back(value);
+    else
+        AppendCompact(value);
+}
+
+void StoredColumn::Decide(const QVariant &value)
+{
+    m_kind = KindOf(value);
+    m_typeId = value.typeId();
+    if (m_kind == Kind::Text && value.toString().isNull())
+        m_kind = Kind::Variants;
+    if (m_kind == Kind::Variants) {
+        m_variants.resize(m_nulls.size());
+        m_words = {};
+    } else if (m_kind == Kind::Text) {
+        m_textEnds.assign(m_nulls.size(), 0);
+        m_textEnds.reserve(m_words.capacity());
+        m_words = {};
+    }
+}
+
+void StoredColumn::AppendCompact(const QVariant &value)
+{
+    switch (m_kind) {
+    case Kind::Integer:
+        m_words.push_back(static_cast<quint64>(value.toLongLong()));
+        break;
+    case Kind::Double:
+        m_words.push_back(std::bit_cast<quint64>(value.toDouble()));
+        break;
+    case Kind::Text:
+        AppendText(value.toString());
+        break;
+    default:
+        break;
+    }
+}
+
+void StoredColumn::AppendText(const QString &text)
+{
+    const quint64 end = quint64(m_textEnds.empty() ? 0 : m_textEnds.back()) + quint64(text.size());
+    if (end > std::numeric_limits<quint32>::max()) {
+        // Past what four bytes can point at, the column keeps QVariants.
+        MakeVariants();
+        m_variants.push_back(QVariant(text));
+        return;
+    }
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    if (m_arena.empty() &&
+        std::all_of(units, units + text.size(), [](char16_t c) { return c < 0x100; })) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            m_latin1Arena.push_back(static_cast<char>(units[i]));
+    } else {
+        if (m_arena.empty() && !m_latin1Arena.empty()) {
+            m_arena.resize(m_latin1Arena.size());
+            std::transform(m_latin1Arena.begin(), m_latin1Arena.end(), m_arena.begin(),
+                           [](char c) { return char16_t(static_cast<unsigned char>(c)); });
+            m_latin1Arena = {};
+        }
+        m_arena.insert(m_arena.end(), units, units + text.size());
+    }
+    m_textEnds.push_back(static_cast<quint32>(end));
+}
+
+QString StoredColumn::TextAt(size_t row) const
+{
+    const quint32 from = row == 0 ? 0 : m_textEnds[row - 1];
+    const qsizetype length = m_textEnds[row] - from;
+    if (length == 0)
+        return QString(u""_s); // empty, not null
+    if (!m_arena.empty())
+        return QString(reinterpret_cast<const QChar *>(m_arena.data() + from), length);
+    return QString::fromLatin1(m_latin1Arena.data() + from, length);
+}
+
+void StoredColumn::MakeVariants()
+{
+    std::vector<QVariant> values;
+    values.reserve(std::max({m_words.capacity(), m_textEnds.capacity(), m_nulls.size() + 1}));
+    for (size_t row = 0; row < m_nulls.size(); ++row)
+        values.push_back((*this)[row]);
+    m_variants = std::move(values);
+    m_words = {};
+    m_textEnds = {};
+    m_latin1Arena = {};
+    m_arena = {};
+    m_kind = Kind::Variants;
+}
+
+void StoredColumn::reserve(size_t count)
+{
+    m_nulls.reserve(count);
+    if (m_kind == Kind::Variants)
+        m_variants.reserve(count);
+    else if (m_kind == Kind::Text)
+        m_textEnds.reserve(count);
+    else
+        m_words.reserve(count);
+}
+
+void StoredColumn::clear()
+{
+    *this = StoredColumn();
+}
+
+bool StoredColumn::IsNull(size_t row) const
+{
+    if (m_nulls[row])
+        return true;
+    return m_kind == Kind::Variants && m_variants[row].isNull();
+}
+
+QVariant StoredColumn::operator[](size_t row) const
+{
+    if (m_kind == Kind::Variants)
+        return m_variants[row];
+    if (m_nulls[row])
+        return QVariant();
+    const quint64 word = m_kind == Kind::Text ? 0 : m_words[row];
+    switch (m_kind) {
+    case Kind::Integer:
+        if (m_typeId == QMetaType::Int)
+            return QVariant(static_cast<int>(word));
+        if (m_typeId == QMetaType::UInt)
+            return QVariant(static_cast<uint>(word));
+        return QVariant(static_cast<qlonglong>(word));
+    case Kind::Double:
+        return QVariant(std::bit_cast<double>(word));
+    case Kind::Text:
+        return QVariant(TextAt(row));
+    default:
+        return QVariant();
+    }
+}
+
+size_t StoredColumn::HeldBytes() const
+{
+    return m_nulls.capacity() / 8 + m_words.capacity() * sizeof(quint64) +
+           m_textEnds.capacity() * sizeof(quint32) + m_latin1Arena.capacity() +
+           m_arena.capacity() * sizeof(char16_t) + m_variants.capacity() * sizeof(QVariant);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <vector>
+
+// One column of held record values, kept compactly: whole numbers of one
+// type and doubles as eight bytes a value, texts in one arena (a byte a
+// character while every character is Latin-1, UTF-16 from the first one that
+// is not) with four bytes a value for where each ends, nulls as one bit a
+// value. A value the compact form could not give back exactly
+// as it came (another type than the column's, a typed null, a null text,
+// dates, bytes) turns the column into a plain list of QVariants, so every
+// value reads back as it was appended.
+class StoredColumn
+{
+public:
+    void push_back(const QVariant &value);
+    void reserve(size_t count);
+    void clear();
+    size_t size() const { return m_nulls.size(); }
+    bool empty() const { return m_nulls.empty(); }
+
+    // The value as appended.
+    QVariant operator[](size_t row) const;
+    bool IsNull(size_t row) const;
+    // Bytes held for the values, to measure the store.
+    size_t HeldBytes() const;
+
+private:
+    enum class Kind
+    {
+        Undecided, // nothing but nulls so far
+        Integer,
+        Double,
+        Text,
+        Variants
+    };
+
+    static Kind KindOf(const QVariant &value);
+    void Decide(const QVariant &value);
+    void AppendCompact(const QVariant &value);
+    void MakeVariants();
+    void AppendText(const QString &text);
+    QString TextAt(size_t row) const;
+
+    Kind m_kind = Kind::Undecided;
+    int m_typeId = 0; // the QMetaType of an Integer column's values
+    std::vector<bool> m_nulls;
+    std::vector<quint64> m_words;    // Integer: the value; Double: its bits
+    std::vector<quint32> m_textEnds; // Text: where each text ends in the arena
+    std::vector<char> m_latin1Arena;
+    std::vector<char16_t> m_arena; // once a text is not Latin-1
+    std::vector<QVariant> m_variants;
+};

@@ -268,6 +268,25 @@ bool IsNamePiece(const QString &argument)
     return QFileInfo::exists(argument);
 }
 
+// No switch name has a second slash or ends in a report extension: such an
+// argument was meant as a path to a file that is not there. A value after
+// "=" may hold slashes, so a mistyped switch stays a mistyped switch.
+bool LooksLikeMissingPath(const QString &argument)
+{
+    if (!argument.startsWith(QLatin1Char('/')) || argument.contains(QLatin1Char('=')))
+        return false;
+    return argument.indexOf(QLatin1Char('/'), 1) > 0 ||
+           argument.endsWith(QLatin1String(".dtt"), Qt::CaseInsensitive) ||
+           argument.endsWith(QLatin1String(".stt"), Qt::CaseInsensitive);
+}
+
+QString RefusedArgument(const QString &argument)
+{
+    if (LooksLikeMissingPath(argument))
+        return UIString(28) + QLatin1Char(' ') + Quoted(argument);
+    return Quoted(argument);
+}
+
 // Applies the first switch that matches; false when none does or its value is refused.
 bool ApplySwitch(const QString &argument, SwitchContext &context)
 {
@@ -433,7 +452,7 @@ ReadArgumentsResult ReadArguments(const QStringList &arguments, ProcessState &st
         if (IsNamePiece(argument))
             result.NamePieces << argument;
         else if (!ApplySwitch(argument, context))
-            result.InvalidArguments << Quoted(argument);
+            result.InvalidArguments << RefusedArgument(argument);
     }
     return result;
 }

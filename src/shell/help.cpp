@@ -30,17 +30,18 @@ public:
         m_browser->setObjectName(QStringLiteral("HelpPage"));
         auto *bar = new QToolBar(this);
         QAction *back = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack),
-                                       QStringLiteral("Back"), m_browser, &QTextBrowser::backward);
+                                       UIStringOr(41013, QStringLiteral("Back")), m_browser,
+                                       &QTextBrowser::backward);
         back->setObjectName(QStringLiteral("HelpBack"));
         back->setShortcut(QKeySequence::Back);
-        QAction *forward =
-            bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward),
-                           QStringLiteral("Forward"), m_browser, &QTextBrowser::forward);
+        QAction *forward = bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward),
+                                          UIStringOr(41014, QStringLiteral("Forward")), m_browser,
+                                          &QTextBrowser::forward);
         forward->setObjectName(QStringLiteral("HelpForward"));
         forward->setShortcut(QKeySequence::Forward);
         QAction *contents = bar->addAction(
-            style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Contents"), this,
-            [this] {
+            style()->standardIcon(QStyle::SP_DirHomeIcon),
+            UIStringOr(41015, QStringLiteral("Contents")), this, [this] {
                 m_browser->setSource(QUrl::fromLocalFile(HelpSystem::Instance().HelpFile()));
             });
         contents->setObjectName(QStringLiteral("HelpContents"));

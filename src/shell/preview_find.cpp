@@ -70,6 +70,16 @@ void TPreviewFrm::FindBtnClick()
     FindEdit->selectAll();
 }
 
+void TPreviewFrm::SetFindCaptions()
+{
+    if (!FindMatchCase)
+        return; // made on first use
+    FindMatchCase->setText(UIStringOr(41003, QStringLiteral("Match case")));
+    FindWholeWord->setText(UIStringOr(41004, QStringLiteral("Whole word")));
+    FindNextButton->setText(UIStringOr(41005, QStringLiteral("Find next")));
+    FindAllButton->setText(UIStringOr(41006, QStringLiteral("Find all")));
+}
+
 void TPreviewFrm::BuildFindDialog()
 {
     auto *dialog = new QDialog(this);
@@ -77,13 +87,13 @@ void TPreviewFrm::BuildFindDialog()
     dialog->setWindowTitle(WithoutAccelerator(UIString(40497)));
     FindEdit = new QLineEdit(dialog);
     FindEdit->setObjectName(QStringLiteral("FindText"));
-    FindMatchCase = new QCheckBox(QStringLiteral("Match case"), dialog);
-    FindWholeWord = new QCheckBox(QStringLiteral("Whole word"), dialog);
+    FindMatchCase = new QCheckBox(dialog);
+    FindWholeWord = new QCheckBox(dialog);
     auto *buttons = new QDialogButtonBox(Qt::Vertical, dialog);
-    FindNextButton = buttons->addButton(QStringLiteral("Find next"), QDialogButtonBox::ActionRole);
+    FindNextButton = buttons->addButton(QString(), QDialogButtonBox::ActionRole);
     FindNextButton->setObjectName(QStringLiteral("FindNext"));
     FindNextButton->setDefault(true);
-    FindAllButton = buttons->addButton(QStringLiteral("Find all"), QDialogButtonBox::ActionRole);
+    FindAllButton = buttons->addButton(QString(), QDialogButtonBox::ActionRole);
     FindAllButton->setObjectName(QStringLiteral("FindAll"));
     QPushButton *close = buttons->addButton(QDialogButtonBox::Close);
     close->setObjectName(QStringLiteral("FindClose"));
@@ -121,6 +131,7 @@ void TPreviewFrm::BuildFindDialog()
             [this](QListWidgetItem *item) { RunGuarded([this, item] { OpenFoundItem(item); }); });
     connect(FindResults, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { RunGuarded([this, item] { OpenFoundItem(item); }); });
+    SetFindCaptions();
     FindDialog = dialog;
 }
 
@@ -201,8 +212,9 @@ void TPreviewFrm::FindStep()
         if (m_findMode == FindMode::All && !found.empty())
             AddFoundItems(found);
         if (slice.elapsed() >= FindSliceMilliseconds && m_findPage <= count) {
-            ShowFindNote(FormatUiText(QStringLiteral("Searching page %s of %s..."),
-                                      {QString::number(m_findPage), QString::number(count)}));
+            ShowFindNote(
+                FormatUiText(UIStringOr(41007, QStringLiteral("Searching page %s of %s...")),
+                             {QString::number(m_findPage), QString::number(count)}));
             FindTimer->start(0);
             return;
         }
@@ -215,9 +227,9 @@ void TPreviewFrm::AddFoundItems(const std::vector<FoundText> &found)
     ++m_findPagesWithMatches;
     for (const FoundText &hit : found) {
         auto *item = new QListWidgetItem(
-            QStringLiteral("%1: %2").arg(
-                FormatUiText(QStringLiteral("Page %s"), {QString::number(hit.Page)}),
-                hit.Text.simplified()),
+            QStringLiteral("%1: %2").arg(FormatUiText(UIStringOr(41008, QStringLiteral("Page %s")),
+                                                      {QString::number(hit.Page)}),
+                                         hit.Text.simplified()),
             FindResults);
         item->setData(Qt::UserRole, hit.Page);
         item->setData(Qt::UserRole + 1, QRect(QPoint(hit.Rect.Left, hit.Rect.Top),
@@ -231,11 +243,12 @@ void TPreviewFrm::FinishFind()
     m_findMode = FindMode::None;
     if (mode == FindMode::Next) {
         FindReachedEnd = true;
-        ShowFindNote(FormatUiText(QStringLiteral("No more matches for \"%s\" up to the last page."),
-                                  {LastFind.Text}));
+        ShowFindNote(FormatUiText(
+            UIStringOr(41009, QStringLiteral("No more matches for \"%s\" up to the last page.")),
+            {LastFind.Text}));
     } else if (mode == FindMode::All) {
         ShowFindNote(FormatUiText(
-            QStringLiteral("Found %s matches on %s pages."),
+            UIStringOr(41010, QStringLiteral("Found %s matches on %s pages.")),
             {QString::number(FindResults->count()), QString::number(m_findPagesWithMatches)}));
     }
 }

@@ -169,19 +169,29 @@ BusyStatus::~BusyStatus()
     m_bar.SetPanelText(0, m_previous);
 }
 
+namespace {
+
+QString PagesNote(int pages, const QString &where, int oneId, const QString &one, int manyId,
+                  const QString &many)
+{
+    if (pages == 1)
+        return FormatUiText(UIStringOr(oneId, one), {where});
+    return FormatUiText(UIStringOr(manyId, many), {QString::number(pages), where});
+}
+
+} // namespace
+
 QString ExportedNote(int pages, const QString &FileName)
 {
-    return QStringLiteral("Exported %1 %2 to %3")
-        .arg(pages)
-        .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"),
-             QFileInfo(FileName).fileName());
+    return PagesNote(pages, QFileInfo(FileName).fileName(), 41016,
+                     QStringLiteral("Exported 1 page to %s"), 41011,
+                     QStringLiteral("Exported %s pages to %s"));
 }
 
 QString PrintedNote(int pages, const QString &printer)
 {
-    return QStringLiteral("Printed %1 %2 on %3")
-        .arg(pages)
-        .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"), printer);
+    return PagesNote(pages, printer, 41017, QStringLiteral("Printed 1 page on %s"), 41012,
+                     QStringLiteral("Printed %s pages on %s"));
 }
 
 void TPreviewFrm::BuildToolBar()
@@ -249,10 +259,10 @@ void TPreviewFrm::BuildMenus()
         connect(action, &QAction::triggered, this, Guarded([this, zoom] { Zoom(zoom); }));
     }
     ZoomMenu->addSeparator();
-    QAction *fitPage = ZoomMenu->addAction(QStringLiteral("Fit page"));
+    QAction *fitPage = ZoomMenu->addAction(QString());
     fitPage->setObjectName(QStringLiteral("FitPage"));
     connect(fitPage, &QAction::triggered, this, Guarded([this] { FitPage(); }));
-    QAction *fitWidth = ZoomMenu->addAction(QStringLiteral("Fit width"));
+    QAction *fitWidth = ZoomMenu->addAction(QString());
     fitWidth->setObjectName(QStringLiteral("FitWidth"));
     connect(fitWidth, &QAction::triggered, this, Guarded([this] { FitWidth(); }));
     SizeBtn->SetDropDownComponent(ZoomMenu);
@@ -581,6 +591,11 @@ void TPreviewFrm::ApplyLanguage(int menuTag)
     // from whichever language the window shows.
     for (QAction *action : LanguageGroup->actions())
         action->setText(NativeLanguageName(action->data().toInt()));
+    findChild<QAction *>(QStringLiteral("FitPage"))
+        ->setText(UIStringOr(41001, QStringLiteral("Fit page")));
+    findChild<QAction *>(QStringLiteral("FitWidth"))
+        ->setText(UIStringOr(41002, QStringLiteral("Fit width")));
+    SetFindCaptions();
     SetExportCaptions();
     SetPrintCaptions();
     ShowStatusTexts();

@@ -138,6 +138,11 @@ public:
                     const QString &fileChosen);
     PrintActions WindowPrintActions();
     void PrinterSettingsClick();
+    void SetFindCaptions();
+    void PrintWithSystemDialog(int pages);
+    void PrintWithOwnDialog(int pages);
+    bool ConfirmPrinterChange(bool nameChanged);
+    void ReformatForPrinter();
     // Applies a language: from the menu with its Tag, or with -1 at creation.
     void ApplyLanguage(int menuTag);
     void ShowReadOnlyWarnings();
@@ -244,6 +249,8 @@ private:
     ProcessState &m_state;
     std::unique_ptr<TROZedazi> m_report;
     std::unique_ptr<ReportSession> m_session;
+    // A print job is drawing its pages (Esc then says that it stops).
+    bool m_printing = false;
     bool m_minimizedRestored = false;
     QRect m_normalGeometry;
     bool m_savedMaximized = false;

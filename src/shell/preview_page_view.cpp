@@ -5,6 +5,7 @@
 #include "shell/report_session.h"
 #include "ui/kzbuttons.h"
 #include "ui/prompt.h"
+#include "ui/ui_string.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -296,6 +297,11 @@ bool TPreviewFrm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     const bool ctrl = OnlyCtrl(modifiers);
     switch (key) {
     case Qt::Key_Escape:
+        if (m_printing && m_state.KeepRunning) {
+            StatusBar->SetPanelText(0, UIString(40785));
+            StatusBar->ProgressValue = 0;
+            StatusBar->repaint();
+        }
         m_state.KeepRunning = false;
         return true;
     case Qt::Key_PageUp:

@@ -1,9 +1,11 @@
+#include "model/trozedazi.h"
 #include "platform/errors.h"
 #include "platform/printer_port.h"
 #include "print/print_actions.h"
 #include "print/print_job.h"
 #include "print/printer.h"
 #include "print/printer_dialogs.h"
+#include "print/prn_frm.h"
 #include "shell/preview_frm.h"
 #include "shell/process_state.h"
 #include "shell/report_session.h"
@@ -12,7 +14,9 @@
 #include "ui/ui_string.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 
 namespace {
@@ -64,7 +68,9 @@ void TPreviewFrm::PrintPages(const QString &aPages, int aCopies, bool aCollate, 
     };
     hooks.ProcessEvents = [] { QCoreApplication::processEvents(); };
     hooks.KeepRunning = [this] { return m_state.KeepRunning; };
+    m_printing = true;
     const auto restore = [this] {
+        m_printing = false;
         StatusBar->setEnabled(true);
         StatusBar->ProgressValue = 0;
         StatusBar->SetPanelText(0, QString());
@@ -92,27 +98,102 @@ void TPreviewFrm::PrintEntryClick(int Tag)
     const int pages = ReportPageCount();
     switch (Tag) {
     case 0:
-        PrintReport(QStringLiteral("1-%1").arg(pages), 1, false, false);
+        PrintReport(QStringLiteral("1-%1").arg(pages), 1, false, m_state.StretchPrintMode);
         break;
-    case 1: {
-        const SystemPrintChoice choice = ShowSystemPrintDialog(this, Printer(), pages, true);
-        if (!choice.Accepted)
-            return;
-        SetPrintCaptions();
-        PrintPages(QStringLiteral("%1-%2").arg(choice.FirstPage).arg(choice.LastPage),
-                   choice.Copies, choice.Collate, false, choice.FileName);
+    case 1:
+        PrintWithSystemDialog(pages);
         break;
-    }
+    case 2:
+        PrintWithOwnDialog(pages);
+        break;
     case 3: {
         const QString file = QFileDialog::getOpenFileName(this, UIString(40774));
-        if (!file.isEmpty())
-            PrintRawFile(file, Printer().PrinterName(),
-                         QCoreApplication::applicationName() + QStringLiteral(": ") + file);
+        if (file.isEmpty())
+            break;
+        if (!QFileInfo(file).isFile())
+            throw FscError(UIString(28) + QStringLiteral("\r\n\"") + file + QLatin1Char('"'));
+        PrintRawFile(file, Printer().PrinterName(),
+                     QCoreApplication::applicationName() + QStringLiteral(": ") + file);
         break;
     }
     default:
         break;
     }
+}
+
+void TPreviewFrm::PrintWithSystemDialog(int pages)
+{
+    TPrinter &printer = Printer();
+    const QString rememberedName = printer.PrinterName();
+    const auto rememberedSettings = printer.DevMode;
+    const SystemPrintChoice choice = ShowSystemPrintDialog(this, printer, pages, true);
+    if (choice.Accepted && choice.PrinterChanged && !ConfirmPrinterChange(choice.NameChanged)) {
+        printer.SetPrinterName(rememberedName);
+        printer.DevMode = rememberedSettings;
+        SetPrintCaptions();
+        return;
+    }
+    SetPrintCaptions();
+    if (!choice.Accepted)
+        return;
+    // A report formatted again for a new paper may have fewer pages now.
+    const int last = std::min(choice.LastPage, ReportPageCount());
+    PrintPages(QStringLiteral("%1-%2").arg(choice.FirstPage).arg(last), choice.Copies,
+               choice.Collate, false, choice.FileName);
+}
+
+// The pages were laid out for the old printer's paper: with the user's
+// consent they are formatted again for the new one.
+bool TPreviewFrm::ConfirmPrinterChange(bool nameChanged)
+{
+    TPrinter &printer = Printer();
+    QStringList missing;
+    if (nameChanged) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        missing = MissingOnPrinter(printer, m_report->PaperSizeName(), m_report->PaperSourceName(),
+                                   m_report->DuplexMode());
+        QApplication::restoreOverrideCursor();
+    }
+    TPrnPromptFrm prompt(nameChanged, missing, this);
+    if (prompt.exec() != QDialog::Accepted)
+        return false;
+    if (prompt.ApplyCheck->isChecked()) {
+        m_report->ApplyPageSettings(m_report->PaperSizeName());
+        m_report->ApplyPrinterSettings(m_report->DuplexMode(), m_report->PaperSourceName());
+    }
+    ReformatForPrinter();
+    return true;
+}
+
+void TPreviewFrm::ReformatForPrinter()
+{
+    // A static report holds finished pages: there is nothing to lay out again.
+    if (m_report->Static)
+        return;
+    const int page = CurPage();
+    CloseReport(true);
+    InitImage();
+    try {
+        m_session->FormatReport();
+    } catch (...) {
+        m_session->Formatting = false;
+        throw;
+    }
+    if (m_report->InPreview && page <= m_report->PageCount)
+        GoToPage(page);
+}
+
+void TPreviewFrm::PrintWithOwnDialog(int pages)
+{
+    ApplyPrinterOptions();
+    TPrnFrm dialog(Printer().PrinterName(), pages, CurPage(), m_state.StretchPrintMode, this);
+    // The queue makes copies and collates them itself.
+    dialog.EnableCopies(true, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_state.StretchPrintMode = dialog.StretchPrint();
+    PrintReport(QStringLiteral("%1-%2").arg(dialog.FirstPage()).arg(dialog.LastPage()),
+                dialog.Copies(), dialog.Collate(), m_state.StretchPrintMode);
 }
 
 void TPreviewFrm::PrinterSettingsClick()
@@ -128,7 +209,6 @@ void TPreviewFrm::BuildPrintMenu()
             PrintMenu->addSeparator();
         QAction *action = PrintMenu->addAction(QString());
         action->setData(tag);
-        action->setVisible(tag != 2);
         connect(action, &QAction::triggered, this, Guarded([this, tag] { PrintEntryClick(tag); }));
     }
     PrintMenu->addSeparator();
@@ -152,8 +232,10 @@ void TPreviewFrm::SetPrintCaptions()
             action->setText(WithPrinterName(UIString(40736)));
             break;
         case 1:
-        case 2:
             action->setText(UIString(40736) + QStringLiteral("..."));
+            break;
+        case 2:
+            action->setText(WithPrinterName(UIString(40736) + QStringLiteral("...")));
             break;
         case 3:
             action->setText(UIString(40773));

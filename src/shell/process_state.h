@@ -71,6 +71,8 @@ struct ProcessState
     QString CurrentFileName;
     // Cleared by Esc; formatting and printing stop at their next check.
     bool KeepRunning = false;
+    // The print mode last chosen in the own print dialog; quick print uses it too.
+    bool StretchPrintMode = false;
 
     // Where the per-user settings live, fixed at start.
     QString SettingsRoot;

@@ -103,7 +103,10 @@ QPainterPath ClassicOutline(QPainter &p, const ButtonFace &f, QRect &r, int c)
             return {};
         FillShape(p, f.EdgeForm, r, c, f.Color);
         if (rect) {
+            // The light edge alone vanishes on a light dialog: a frame holds the face.
+            StrokeShape(p, f.EdgeForm, r, c, ShadowColor());
             RaisedEdge(p, Inner(r));
+            inset = 2;
         } else {
             StrokeShape(p, f.EdgeForm, r, c, ShadowColor());
             StrokeShape(p, f.EdgeForm, Ring(Inner(r)), c, HighlightColor());
@@ -132,7 +135,7 @@ QPainterPath ClassicOutline(QPainter &p, const ButtonFace &f, QRect &r, int c)
             if (f.Flat) {
                 RaisedEdge(p, Inner(r));
             } else {
-                RaisedEdge(p, r);
+                StrokeShape(p, f.EdgeForm, r, c, ShadowColor());
                 RaisedEdge(p, Inner(r));
                 inset = 2;
             }
@@ -231,14 +234,33 @@ QColor ShadeColor(const QColor &color, int amount)
     return QColor(channel(color.red()), channel(color.green()), channel(color.blue()));
 }
 
+int CaptionWidth(const QFontMetrics &metrics, const QString &caption)
+{
+    // "&Help" shows as "Help" with the H underlined: the ampersand takes no
+    // room, and "&&" shows as one ampersand.
+    if (!caption.contains(QLatin1Char('&')))
+        return metrics.horizontalAdvance(caption);
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && ++i >= caption.size())
+            break;
+        shown += caption[i];
+    }
+    return metrics.horizontalAdvance(shown);
+}
+
 QString FittedCaption(const QString &caption, const QFontMetrics &metrics, int faceWidth,
                       int pictureWidth)
 {
-    if (metrics.horizontalAdvance(caption) + pictureWidth + 6 <= faceWidth - 19)
+    if (CaptionWidth(metrics, caption) + pictureWidth + 6 <= faceWidth - 19)
         return caption;
     QString text = caption;
     const int limit = faceWidth - pictureWidth - 22;
-    while (!text.isEmpty() && metrics.horizontalAdvance(text + QStringLiteral("...")) > limit)
+    while (!text.isEmpty() && CaptionWidth(metrics, text + QStringLiteral("...")) > limit)
+        text.chop(1);
+    // A lone ampersand left at the end would underline the first dot.
+    if (text.endsWith(QLatin1Char('&')) && !text.endsWith(QStringLiteral("&&")))
         text.chop(1);
     return text + QStringLiteral("...");
 }
@@ -279,7 +301,7 @@ void DrawButtonFace(QPainter &p, const QWidget *Window, const ButtonFace &f)
     int contentWidth = pw;
     if (!caption.isEmpty()) {
         caption = FittedCaption(caption, metrics, w, pw);
-        contentWidth = std::min(metrics.horizontalAdvance(caption) + (pw ? pw + 6 : 0), w - 19);
+        contentWidth = std::min(CaptionWidth(metrics, caption) + (pw ? pw + 6 : 0), w - 19);
     }
     const int left = content.left() + (content.width() - contentWidth) / 2;
     int pictureLeft = left;
@@ -307,11 +329,12 @@ void DrawButtonFace(QPainter &p, const QWidget *Window, const ButtonFace &f)
         }
     }
     if (!caption.isEmpty()) {
-        QRect textRect(captionLeft, content.top(), metrics.horizontalAdvance(caption) + 1,
+        QRect textRect(captionLeft, content.top(), CaptionWidth(metrics, caption) + 1,
                        content.height());
         if (f.GlyphRight && f.State == FaceState::Down)
             textRect.translate(1, 0);
-        const int flags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine;
+        const int flags =
+            Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine | Qt::TextShowMnemonic;
         QColor color = Window ? Window->palette().color(QPalette::ButtonText) : WindowTextColor();
         const bool active = f.State == FaceState::Down || f.State == FaceState::Hot;
         if (f.State == FaceState::Disabled) {

@@ -68,6 +68,9 @@ void DrawButtonFace(QPainter &Canvas, const QWidget *Window, const ButtonFace &f
 // Lightens (positive amount) or darkens (negative) a fill colour as the shine does.
 QColor ShadeColor(const QColor &color, int amount);
 
+// The width a caption takes on a face; an accelerator's ampersand takes none.
+int CaptionWidth(const QFontMetrics &metrics, const QString &caption);
+
 // The caption as it fits beside a picture on a face of width w: when the
 // content is wider than w - 19, characters go from the end and "..." is
 // appended until the caption is at most w - picture width - 22 wide.

@@ -5,6 +5,9 @@
 #include "ui/ui_string.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -43,6 +46,38 @@ void WriteToStandardError(const QString &Text)
     std::fflush(stderr);
 }
 
+// The window a box belongs to: it is centred over it and kept on its screen.
+QWidget *PromptOwner()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && qobject_cast<QMainWindow *>(window))
+            return window;
+    return nullptr;
+}
+
+// Centred over the owner, moved back inside the owner's screen where it would
+// hang over an edge.
+void PlaceOver(QWidget &box, const QWidget *owner)
+{
+    if (!owner)
+        return;
+    QScreen *screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen->availableGeometry();
+    // The box gets its frame only when shown: reckon with the owner's.
+    const QSize frame = owner->frameGeometry().size() - owner->geometry().size();
+    QRect place(QPoint(), box.size() + frame);
+    place.moveCenter(owner->frameGeometry().center());
+    place.moveLeft(std::clamp(place.left(), room.left(),
+                              std::max(room.left(), room.right() - place.width() + 1)));
+    place.moveTop(std::clamp(place.top(), room.top(),
+                             std::max(room.top(), room.bottom() - place.height() + 1)));
+    box.move(place.topLeft());
+}
+
 } // namespace
 
 int DefaultPromptAnswer(int Buttons)
@@ -60,10 +95,11 @@ int ShowPromptDialog(const PromptRequest &request)
 {
     const HelpTopicHandler &showHelp = InstalledHelpTopicHandler();
     TPromptFrm dialog(NormalisedButtons(request.Buttons), request.Icon,
-                      showHelp ? request.HelpTopic : QString(), request.CheckID);
+                      showHelp ? request.HelpTopic : QString(), request.CheckID, PromptOwner());
     // The main window clears the display name so that its caption stays its own.
     const QString title = QGuiApplication::applicationDisplayName();
     dialog.AdjustAll(title.isEmpty() ? QCoreApplication::applicationName() : title, request.Text);
+    PlaceOver(dialog, dialog.parentWidget());
     dialog.raise();
     dialog.activateWindow();
     dialog.exec();

@@ -240,6 +240,10 @@ void TPromptFrm::LayOut(const QString &Mes)
             labelHeight = wrapped(labelWidth).height();
         }
     }
+    // Advances are fractional: without a pixel or two of slack the label
+    // wraps its last word onto a row that the height above has no room for.
+    labelWidth = std::min(widest, labelWidth + 2);
+    labelHeight = std::max(labelHeight, Label1->heightForWidth(labelWidth));
     Label1->resize(labelWidth, labelHeight);
     int clientWidth = std::max(a, Label1->x() + labelWidth + m);
     const int top = DesignHeight - ButtonHeight - 12;

@@ -31,6 +31,12 @@ QString UIString(int Id)
     return source->Text(Id).left(MaxUiStringLength);
 }
 
+QString UIStringOr(int Id, const QString &english)
+{
+    const QString text = UIString(Id);
+    return text.isEmpty() ? english : text;
+}
+
 QString FormatUiText(const QString &format, const QStringList &arguments)
 {
     QString result;

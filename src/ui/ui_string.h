@@ -38,6 +38,10 @@ std::shared_ptr<const UiTextSource> CurrentUiTextSource();
 // empty when there is no source or no such text.
 QString UIString(int Id);
 
+// The text with identifier Id, or the English text when the active pack
+// has none (packs older than the window's own texts).
+QString UIStringOr(int Id, const QString &english);
+
 // Installs a source for the lifetime of the object and puts the previous one back.
 class ScopedUiTextSource
 {

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "shell/command_line.h"
 #include "shell_fakes.h"
+#include "ui/ui_string.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -204,6 +205,7 @@ TEST(ReadArgumentsTest, NamePieces)
     TemporaryWorkingFolder folder;
     const QString existing = folder.MakeFolder("print");
     const QString existingFile = folder.Touch("x.dtt");
+    const QString missing = UIString(28);
     struct Case
     {
         QStringList Arguments;
@@ -216,7 +218,11 @@ TEST(ReadArgumentsTest, NamePieces)
         // An absolute path looks like a switch; it is a name when it exists.
         {{existing}, {existing}, {}},
         {{existingFile, "/print"}, {existingFile}, {}},
-        {{folder.Path("missing.dtt")}, {}, {"\"" + folder.Path("missing.dtt") + "\""}},
+        // A missing absolute path is named as a missing file, not as a bad switch.
+        {{folder.Path("missing.dtt")}, {}, {missing + " \"" + folder.Path("missing.dtt") + "\""}},
+        {{"/no/such/report"}, {}, {missing + " \"/no/such/report\""}},
+        {{"/gone.STT"}, {}, {missing + " \"/gone.STT\""}},
+        {{"/exprotfile=/tmp/x.txt", "/printx"}, {}, {"\"/exprotfile=/tmp/x.txt\"", "\"/printx\""}},
     };
     for (const Case &c : cases) {
         ProcessState state;

@@ -1,9 +1,12 @@
 // The program on a real display (Xvfb): it opens a sample report in a window
 // whose caption names the template, and a screenshot of the window shows the page.
 #include "model/trozedazi.h"
+#include "print/prn_frm.h"
 #include "shell/preview_frm.h"
 #include "shell/process_state.h"
+#include "ui/kzbuttons.h"
 #include "ui/prompt.h"
+#include "ui/prompt_frm.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -97,6 +100,29 @@ TEST(WindowScreenshotTest, SavesTheWindowAtThreeZooms)
     }
 }
 
+// The message box and the own print dialog, for the eye: framed buttons
+// whose captions show no ampersand and are not cut.
+TEST(WindowScreenshotTest, SavesTheDialogs)
+{
+    const QString folder = qEnvironmentVariable("FSC_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by WindowDisplayTest.ScreenshotsAtThreeZooms under Xvfb";
+    TPromptFrm box(PromptButtons::YesNoCancel, PromptIcon::Warning, "general", 0);
+    box.AdjustAll("Folioscope Viewer", "The password is wrong.");
+    box.HelpBtn->show();
+    TPrnFrm print("Office", 12, 3, false);
+    int index = 0;
+    for (QWidget *dialog : std::initializer_list<QWidget *>{&box, &print}) {
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QTest::qWait(200);
+        const QPixmap shot = dialog->screen()->grabWindow(dialog->winId());
+        const QString file = QDir(folder).filePath(QStringLiteral("dialog-%1.png").arg(++index));
+        ASSERT_TRUE(shot.save(file)) << file.toStdString();
+        dialog->hide();
+    }
+}
+
 TEST(WindowDisplayTest, ScreenshotsAtThreeZooms)
 {
     if (QStandardPaths::findExecutable("xvfb-run").isEmpty())
@@ -113,6 +139,8 @@ TEST(WindowDisplayTest, ScreenshotsAtThreeZooms)
     for (int attempt = 0; attempt < 3 && exitCode != 0; ++attempt) {
         QProcess run;
         run.setProcessEnvironment(environment);
+        // An earlier test may have removed the folder this process stands in.
+        run.setWorkingDirectory(QStringLiteral(FSC_BINARY_DIR));
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start("xvfb-run",
                   {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),

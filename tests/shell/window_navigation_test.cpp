@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -266,6 +267,11 @@ TEST_F(WindowTest, StatusPanelsFitTheirTextsAndFollowTheLanguage)
     for (QAction *a : window->LanguageGroup->actions())
         names << a->text();
     EXPECT_EQ(names, (QStringList{"English", "Deutsch", "Українська"})) << "in every language";
+    // The window's own texts beyond the classic ones come from the pack too.
+    EXPECT_EQ(window->findChild<QAction *>("FitWidth")->text(), "Seitenbreite");
+    window->FindBtnClick();
+    EXPECT_EQ(window->FindNextButton->text(), "Weitersuchen");
+    EXPECT_EQ(window->FindMatchCase->text(), "Groß-/Kleinschreibung beachten");
 }
 
 TEST_F(WindowTest, ToolBarStaysUsableAtTheWindowsMinimumSize)

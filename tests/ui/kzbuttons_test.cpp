@@ -155,6 +155,37 @@ TEST(ButtonFaceTest, LongCaptionBesideAPictureIsCutWithDots)
     EXPECT_EQ(FittedCaption("OK", metrics, 60, 16), "OK");
 }
 
+// The columns from the first to the last that hold caption ink.
+std::pair<int, int> InkColumns(TKZButton &button)
+{
+    const QImage face = button.grab().toImage();
+    int first = face.width(), last = -1;
+    for (int x = 4; x < face.width() - 4; ++x)
+        for (int y = 4; y < face.height() - 4; ++y)
+            if (qGray(face.pixel(x, y)) < 100) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+TEST(ButtonFaceTest, AnAcceleratorAmpersandIsNotDrawn)
+{
+    TKZButton withAccelerator("&Help"), plain("Help");
+    for (TKZButton *button : {&withAccelerator, &plain}) {
+        button->resize(75, 25);
+        StyleDialogButton(*button);
+    }
+    const auto [first, last] = InkColumns(withAccelerator);
+    const auto [plainFirst, plainLast] = InkColumns(plain);
+    EXPECT_NEAR(first, plainFirst, 1);
+    EXPECT_NEAR(last, plainLast, 1);
+    const QFontMetrics metrics = plain.fontMetrics();
+    EXPECT_EQ(CaptionWidth(metrics, "&Help"), metrics.horizontalAdvance("Help"));
+    EXPECT_EQ(CaptionWidth(metrics, "Save && close"), metrics.horizontalAdvance("Save & close"));
+    EXPECT_FALSE(FittedCaption("&Help me with this long one", metrics, 40, 0).contains("&."));
+}
+
 TEST(ButtonFaceTest, ShadingSteps)
 {
     EXPECT_EQ(ShadeColor(QColor(240, 100, 0), 36), QColor(255, 136, 36));

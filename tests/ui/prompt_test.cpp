@@ -12,6 +12,8 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
+#include <QScreen>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -238,3 +240,57 @@ TEST(UIStringTest, TextsOfTheActiveSource)
 }
 
 } // namespace
+
+TEST(PromptLayoutTest, EveryLineOfTheMessageHasRoom)
+{
+    const QString messages[] = {
+        "The password is wrong.",
+        "Done",
+        "report.dtt: Label2: Property Colour does not exist (line 31)\n"
+        "report.dtt: Label7: Property FontStile does not exist (line 58)\n"
+        "report.dtt: Expression of Total1 failed: Unknown function SUMM",
+        QString("A long warning that goes on and on ").repeated(12),
+    };
+    for (const QString &message : messages) {
+        TPromptFrm box(PromptButtons::Ok, PromptIcon::Warning, {}, 0);
+        box.AdjustAll("t", message);
+        QLabel &label = *box.Label1;
+        // What the label needs at its width, its text wrapped as it wraps it.
+        EXPECT_GE(label.height(), label.heightForWidth(label.width())) << message.toStdString();
+        EXPECT_LE(label.y() + label.height(), box.YesBtn->y()) << message.toStdString();
+        EXPECT_LE(label.x() + label.width(), box.width()) << message.toStdString();
+    }
+}
+
+TEST(ShowPromptDialogTest, TheBoxIsCentredOverTheWindowAndStaysOnItsScreen)
+{
+    QMainWindow window;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        QRect Window;
+        bool Centred;
+    };
+    // A window in the middle, and one pushed into the bottom right corner
+    // where a centred box would hang off the screen.
+    const Case cases[] = {
+        {QRect(screen.center() - QPoint(300, 200), QSize(600, 400)), true},
+        {QRect(screen.bottomRight() - QPoint(150, 100), QSize(600, 400)), false},
+    };
+    for (const Case &c : cases) {
+        window.setGeometry(c.Window);
+        window.show();
+        QRect box;
+        WhenBoxShows([&](TPromptFrm &shown) {
+            box = shown.frameGeometry();
+            shown.YesBtn->click();
+        });
+        ShowPromptDialog({"Centred?", PromptButtons::Ok, PromptIcon::Information, {}, 0});
+        if (c.Centred) {
+            EXPECT_NEAR(box.center().x(), window.frameGeometry().center().x(), 2);
+            EXPECT_NEAR(box.center().y(), window.frameGeometry().center().y(), 2);
+        }
+        EXPECT_TRUE(screen.contains(box))
+            << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    }
+}

@@ -7,6 +7,7 @@
 #include "connect/firebird_text_blobs.h"
 #include "connect/odbc_access.h"
 #include "connect/sqlite_declared_types.h"
+#include "connect/sqlite_rows.h"
 #include "connect/typed_parameters.h"
 #include "data/sql_parser.h"
 
@@ -742,17 +743,29 @@ void SqlRecordSet::OpenData()
     }
     SetFieldDefs(std::move(defs));
     const int columns = record.count();
-    while (query.next()) {
-        std::vector<QVariant> row;
-        row.reserve(static_cast<size_t>(columns));
+    // The first row comes through the driver, which has stepped to it already;
+    // on SQLite the rest come from the statement.
+    SQLiteRows direct(query);
+    bool fromDriver = true;
+    std::vector<QVariant> row(static_cast<size_t>(columns));
+    for (bool more = query.next(); more;) {
         for (int i = 0; i < columns; ++i) {
             const auto &dateType = dateColumns[static_cast<size_t>(i)];
-            QVariant value = query.isNull(i) ? QVariant() : StoredValue(query.value(i));
+            QVariant value = !fromDriver       ? direct.Value(i)
+                             : query.isNull(i) ? QVariant()
+                                               : StoredValue(query.value(i));
             if (textBlobs[static_cast<size_t>(i)])
                 value = FirebirdBlobText(value, blobCharacterSet);
-            row.push_back(dateType ? SQLiteDateValue(value, *dateType) : value);
+            row[static_cast<size_t>(i)] = dateType ? SQLiteDateValue(value, *dateType) : value;
         }
-        AppendRow(std::move(row));
+        AppendRowValues(row);
+        fromDriver = !direct.Available();
+        try {
+            more = fromDriver ? query.next() : direct.Next();
+        } catch (const RecordSetError &) {
+            ClearRows();
+            throw;
+        }
     }
     if (query.lastError().isValid()) {
         // A read that broke off hands nothing on.

@@ -126,12 +126,17 @@ void MemoryRecordSet::AddFieldDef(const QString &name, TFieldType type, int size
 
 void MemoryRecordSet::AppendRow(std::vector<QVariant> values)
 {
+    AppendRowValues(values);
+}
+
+void MemoryRecordSet::AppendRowValues(const std::vector<QVariant> &values)
+{
     if (values.size() != m_defs.size())
         throw RecordSetError(QStringLiteral("A row of %1 values for %2 fields")
                                  .arg(values.size())
                                  .arg(m_defs.size()));
     for (size_t i = 0; i < values.size(); ++i)
-        m_columns[i].push_back(std::move(values[i]));
+        m_columns[i].push_back(values[i]);
     ++m_rowsVersion;
     if (m_active)
         RebuildView();

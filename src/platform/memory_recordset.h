@@ -21,6 +21,8 @@ public:
     void AddFieldDef(const QString &name, TFieldType type, int size = 0);
     // One value per field definition, in their order; a null QVariant is NULL.
     void AppendRow(std::vector<QVariant> values);
+    // The same, for a reader that fills one row buffer again and again.
+    void AppendRowValues(const std::vector<QVariant> &values);
     void ReserveRows(size_t count);
     void ClearRows();
     size_t RowCount() const { return m_columns.empty() ? 0 : m_columns.front().size(); }

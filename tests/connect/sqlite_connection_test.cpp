@@ -65,6 +65,64 @@ TEST_F(SQLiteReport, LargeIntegersKeepAllTheirDigits)
     EXPECT_EQ(Column("select big from orders order by id", "big"), "5000000000,1,-5000000000");
 }
 
+// The first row comes through Qt's driver and the others from the statement
+// itself: every kind of value SQLite stores, in the first row and in later
+// ones, reads alike both ways, as Qt's driver alone reads it.
+TEST_F(SQLiteReport, RowsReadFromTheStatementMatchTheDriver)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "mixed-values");
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("create table mixed (n, v, d date)"));
+        const char *values[] = {"1, 7, '2024-02-29'",        "2, 2.5, '2024-03-01 10:00'",
+                                "3, 'Ωmega', NULL",          "4, NULL, 'not a date'",
+                                "5, x'00ff', '2024-01-02'",  "6, '', NULL",
+                                "7, 9007199254740993, NULL", "8, 7, '2024-02-29'"};
+        for (const char *row : values)
+            ASSERT_TRUE(q.exec(QStringLiteral("insert into mixed values (%1)").arg(row)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("mixed-values");
+    for (const char *order : {"n", "n desc"}) {
+        SCOPED_TRACE(order);
+        report.SetDSName(QStringLiteral("select v, d from mixed order by ") + order);
+        ASSERT_TRUE(OpenReportRecordSet(report, hooks, list));
+        RecordSet &set = *report.Dataset;
+        set.Open();
+        std::vector<QVariant> read;
+        for (set.First(); !set.Eof(); set.Next())
+            read.insert(read.end(), {set.Fields(0).Value(), set.Fields(1).Value()});
+
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "driver-only");
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            ASSERT_TRUE(q.exec(QStringLiteral("select v, d from mixed order by ") + order));
+            size_t at = 0;
+            while (q.next()) {
+                ASSERT_LT(at + 1, read.size());
+                const QVariant v = q.isNull(0) ? QVariant() : q.value(0);
+                EXPECT_EQ(read[at].typeId(), v.typeId()) << at;
+                EXPECT_EQ(read[at], v) << at;
+                // the date column reads as dates where its text is one
+                EXPECT_EQ(read[at + 1].isNull(), q.isNull(1)) << at;
+                if (!q.isNull(1) && q.value(1).toString() != "not a date")
+                    EXPECT_EQ(read[at + 1].toDate(), q.value(1).toDate()) << at;
+                at += 2;
+            }
+            EXPECT_EQ(at, read.size());
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("driver-only");
+        report.Dataset.reset();
+    }
+}
+
 TEST_F(SQLiteReport, CommandLineParametersAreBoundNotPasted)
 {
     struct Case

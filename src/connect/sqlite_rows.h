@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QVariant>
+
+struct sqlite3_stmt;
+
+// The rows of an executed SQLite query read from its statement directly: the
+// driver hands every value through two caches of QVariants on the way, which
+// costs more than the rest of the read. Values come as the driver gives them:
+// whole numbers as qint64, reals as double, texts as QString, blobs as
+// QByteArray, and nulls as a null QVariant.
+class SQLiteRows
+{
+public:
+    // Reads nothing when the query does not run on an SQLite statement.
+    explicit SQLiteRows(const QSqlQuery &query);
+    bool Available() const { return m_statement != nullptr; }
+    // Steps on from the row the query stands on; false after the last row.
+    // A failed step throws RecordSetError with the engine's message.
+    bool Next();
+    QVariant Value(int column) const;
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+};

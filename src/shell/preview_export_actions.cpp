@@ -159,8 +159,17 @@ void TPreviewFrm::BuildExportMenu()
 
 void TPreviewFrm::SetExportCaptions()
 {
-    const std::pair<int, int> texts[] = {{10, 244}, {0, 207},  {1, 224},  {2, 231},
-                                         {3, 250},  {20, 220}, {22, 221}, {23, 239}};
+    const std::pair<int, int> texts[] = {{10, 244},
+                                         {0, 207},
+                                         {1, 224},
+                                         {2, 231},
+                                         {3, 250},
+                                         {20, 220},
+                                         {22, 221},
+                                         {23, 239},
+                                         {24, 247},
+                                         {25, 248},
+                                         {ExportType::Pdf, 249}};
     for (QAction *action : ExportMenu->actions()) {
         if (!action->data().isValid() || action->isSeparator())
             continue;

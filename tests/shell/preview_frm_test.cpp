@@ -439,6 +439,7 @@ TEST_F(WindowTest, LanguageSwitchChangesTheCaptions)
     EXPECT_EQ(window->OpenBtn->toolTip(), "Öffnen  (CTRL+O)");
     EXPECT_EQ(window->LanguageMenu->title(), "&Sprache");
     EXPECT_EQ(window->ExportMenu->actions().front()->text(), "Statische Berichte (*.stt)");
+    EXPECT_EQ(window->ExportMenu->actions().back()->text(), "PDF-Dokumente (*.pdf)");
 
     prompts.clear();
     QAction *ukrainian = nullptr;

@@ -5,8 +5,10 @@
 #include "platform/errors.h"
 #include "print/print_errors.h"
 #include "shell/command_line.h"
+#include "shell/language.h"
 #include "shell/process_state.h"
 #include "shell/report_session.h"
+#include "shell/resource_paths.h"
 #include "shell/session_actions.h"
 #include "shell/settings.h"
 #include "ui/headless.h"
@@ -84,6 +86,20 @@ bool HasMinimizeSwitch(const QStringList &arguments)
     });
 }
 
+namespace {
+
+// The window loads the language pack when it is made; without a window the
+// run's messages need the pack's texts all the same.
+void LoadHeadlessLanguage(const ProcessState &state)
+{
+    if (LanguagePackLoaded())
+        return;
+    int index = ReadLanguageIndex(SettingsStore(state.SettingsRoot));
+    LoadLanguagePack(true, index, LanguageEnvironment{ProgramResourceFolder(), true});
+}
+
+} // namespace
+
 int RunCommandLine(const QStringList &arguments, ReportSessionActions &session,
                    const StartupHooks &hooks)
 {
@@ -106,6 +122,8 @@ int RunCommandLine(const QStringList &arguments, ReportSessionActions &session,
     state.MinimizedRun = HasMinimizeSwitch(arguments);
     if (!headless)
         session.CreateMainWindow(state.MinimizedRun);
+    else
+        LoadHeadlessLanguage(state);
     if (arguments.size() > 1)
         ProcessCommandLine(arguments, state, session);
     if (!headless && !state.ClosingAfterRun)

@@ -195,9 +195,15 @@ TEST(FscviewProgramTest, HeadlessFailuresNameTheArgumentAndExitWithOne)
         bool Offscreen; // false: no display and no platform named
         QString Expected;
     };
+    // The language pack's text leads, as in the window's message box.
     const Case cases[] = {
-        {{"-Print="}, true, "\"-Print=\""},
-        {{"missing.dtt"}, false, "\"" + QDir::current().filePath("missing.dtt") + "\""},
+        {{"-Print="}, true, "The command line is not valid.\n\n\"-Print=\""},
+        {{"missing.dtt"},
+         false,
+         "File not found:\n\"" + QDir::current().filePath("missing.dtt") + "\""},
+        {{"/no/such/report.dtt"},
+         true,
+         "The command line is not valid.\n\nFile not found: \"/no/such/report.dtt\""},
     };
     for (const Case &c : cases) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -20,12 +20,6 @@
 
 namespace {
 
-QString Text(int id, const char *fallback)
-{
-    const QString text = UIString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 QLineEdit *NewPageField(int pageCount, const QString &value, QWidget *parent)
 {
     auto *field = new QLineEdit(value, parent);
@@ -43,7 +37,7 @@ QDialogButtonBox *NewOkCancel(QDialog *dialog)
     auto *buttons = new QDialogButtonBox(dialog);
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
-    buttons->addButton(Text(1, "Cancel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(UIStringOr(1, "Cancel"), QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
@@ -96,25 +90,25 @@ TPrnFrm::TPrnFrm(const QString &printerName, int pageCount, int currentPage, boo
     : QDialog(parent), m_pageCount(std::max(1, pageCount)), m_currentPage(currentPage)
 {
     setObjectName(QStringLiteral("PrnFrm"));
-    setWindowTitle(WithoutAccelerator(Text(40751, "Print")));
+    setWindowTitle(WithoutAccelerator(UIStringOr(40751, "Print")));
 
     auto *printerRow = new QHBoxLayout;
-    printerRow->addWidget(new QLabel(Text(40752, "Printer:"), this));
+    printerRow->addWidget(new QLabel(UIStringOr(40752, "Printer:"), this));
     auto *name = new QLabel(printerName, this);
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     printerRow->addWidget(name, 1);
 
-    auto *pages = new QGroupBox(Text(40753, "Pages"), this);
-    AllRadio = new QRadioButton(Text(40754, "&All"), pages);
-    CurrentRadio = new QRadioButton(Text(40755, "&Current page"), pages);
-    RangeRadio = new QRadioButton(Text(40756, "&Pages from"), pages);
+    auto *pages = new QGroupBox(UIStringOr(40753, "Pages"), this);
+    AllRadio = new QRadioButton(UIStringOr(40754, "&All"), pages);
+    CurrentRadio = new QRadioButton(UIStringOr(40755, "&Current page"), pages);
+    RangeRadio = new QRadioButton(UIStringOr(40756, "&Pages from"), pages);
     FromEdit = NewPageField(m_pageCount, QStringLiteral("1"), pages);
     ToEdit = NewPageField(m_pageCount, QString::number(m_pageCount), pages);
     AllRadio->setChecked(true);
     auto *range = new QHBoxLayout;
     range->addWidget(RangeRadio);
     range->addWidget(FromEdit);
-    range->addWidget(new QLabel(Text(40757, "to"), pages));
+    range->addWidget(new QLabel(UIStringOr(40757, "to"), pages));
     range->addWidget(ToEdit);
     range->addStretch(1);
     auto *pagesLayout = new QVBoxLayout(pages);
@@ -122,20 +116,20 @@ TPrnFrm::TPrnFrm(const QString &printerName, int pageCount, int currentPage, boo
     pagesLayout->addWidget(CurrentRadio);
     pagesLayout->addLayout(range);
 
-    auto *copies = new QGroupBox(Text(40758, "Copies"), this);
-    CopiesLabel = new QLabel(Text(40759, "Number of copies:"), copies);
+    auto *copies = new QGroupBox(UIStringOr(40758, "Copies"), this);
+    CopiesLabel = new QLabel(UIStringOr(40759, "Number of copies:"), copies);
     CopiesEdit = new QSpinBox(copies);
     CopiesEdit->setRange(1, 9999);
     CopiesEdit->setValue(1);
-    CollateCheck = new QCheckBox(Text(40775, "Collate"), copies);
+    CollateCheck = new QCheckBox(UIStringOr(40775, "Collate"), copies);
     auto *copiesLayout = new QGridLayout(copies);
     copiesLayout->addWidget(CopiesLabel, 0, 0);
     copiesLayout->addWidget(CopiesEdit, 0, 1);
     copiesLayout->addWidget(CollateCheck, 1, 0, 1, 2);
 
-    auto *mode = new QGroupBox(Text(40760, "Print mode"), this);
-    StretchRadio = new QRadioButton(Text(40761, "Stretch the page picture"), mode);
-    OwnDrawingRadio = new QRadioButton(Text(40762, "Let the objects draw themselves"), mode);
+    auto *mode = new QGroupBox(UIStringOr(40760, "Print mode"), this);
+    StretchRadio = new QRadioButton(UIStringOr(40761, "Stretch the page picture"), mode);
+    OwnDrawingRadio = new QRadioButton(UIStringOr(40762, "Let the objects draw themselves"), mode);
     (stretchPrint ? StretchRadio : OwnDrawingRadio)->setChecked(true);
     ModeLabel = new QLabel(mode);
     ModeLabel->setWordWrap(true);
@@ -223,27 +217,28 @@ void TPrnFrm::UpdateModeText()
 {
     ModeLabel->setText(
         StretchRadio->isChecked()
-            ? Text(40791, "The page is printed as a picture stretched to the printer's page.")
-            : Text(40792, "Every object draws itself at the printer's resolution."));
+            ? UIStringOr(40791, "The page is printed as a picture stretched to the printer's page.")
+            : UIStringOr(40792, "Every object draws itself at the printer's resolution."));
 }
 
 TPrnPromptFrm::TPrnPromptFrm(bool printerNameChanged, const QStringList &missing, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("PrnPromptFrm"));
-    setWindowTitle(Text(40800, "Printer changed"));
-    TextLabel = new QLabel(Text(58, "The printer has changed. The report will be formatted again "
-                                    "for the new printer. Continue?"),
-                           this);
+    setWindowTitle(UIStringOr(40800, "Printer changed"));
+    TextLabel =
+        new QLabel(UIStringOr(58, "The printer has changed. The report will be formatted again "
+                                  "for the new printer. Continue?"),
+                   this);
     TextLabel->setWordWrap(true);
-    ApplyCheck =
-        new QCheckBox(Text(40776, "Apply the report's paper settings to the new printer"), this);
+    ApplyCheck = new QCheckBox(
+        UIStringOr(40776, "Apply the report's paper settings to the new printer"), this);
     ApplyCheck->setVisible(printerNameChanged);
     ApplyCheck->setChecked(printerNameChanged);
     MissingLabel = new QLabel(this);
     if (!missing.isEmpty())
-        MissingLabel->setText(Text(157, "The new printer does not offer:") + QLatin1Char('\n') +
-                              missing.join(QLatin1Char('\n')));
+        MissingLabel->setText(UIStringOr(157, "The new printer does not offer:") +
+                              QLatin1Char('\n') + missing.join(QLatin1Char('\n')));
     MissingLabel->setVisible(!missing.isEmpty());
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(TextLabel);
@@ -259,12 +254,13 @@ QStringList MissingOnPrinter(TPrinter &printer, const QString &paperSizeName,
 {
     QStringList lines;
     if (!paperSizeName.isEmpty() && !printer.FindPaper(paperSizeName))
-        lines << MissingLine(FormatUiText(Text(40798, "the paper size \"%s\""), {paperSizeName}));
+        lines << MissingLine(
+            FormatUiText(UIStringOr(40798, "the paper size \"%s\""), {paperSizeName}));
     if (!paperSourceName.isEmpty() && !printer.FindBin(paperSourceName))
         lines << MissingLine(
-            FormatUiText(Text(40799, "the paper source \"%s\""), {paperSourceName}));
+            FormatUiText(UIStringOr(40799, "the paper source \"%s\""), {paperSourceName}));
     if (duplexMode > 0 && !printer.DuplexSupported())
-        lines << MissingLine(Text(40013, "Duplex printing") + QStringLiteral(": ") +
-                             Text(40797, "not supported"));
+        lines << MissingLine(UIStringOr(40013, "Duplex printing") + QStringLiteral(": ") +
+                             UIStringOr(40797, "not supported"));
     return lines;
 }

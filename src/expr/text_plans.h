@@ -22,9 +22,13 @@ enum WordFlag : unsigned
     wordOperator = 2,
     wordConditionalAggregate = 4,
     wordRecordDependent = 8,
+    // Set on every scanned identifier: the bits above are known for it.
+    wordScanned = 16,
 };
 
 bool IsFunctionName(const QString &word);
+// For a scanned identifier from its flags, otherwise from the word list.
+bool NamesFunction(const Entry &e);
 bool IsOperatorWord(const QString &word);
 bool IsConditionalAggregate(const QString &word);
 ArgumentStyle StyleOf(const QString &name);

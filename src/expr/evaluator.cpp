@@ -609,8 +609,8 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
     }
     FunctionCall call;
     call.Name = in[i].Text;
-    call.Style = StyleOf(call.Name);
     const CallPlan *known = plan && plan->Calls[i].Known ? &plan->Calls[i] : nullptr;
+    call.Style = known ? known->Style : StyleOf(call.Name);
     const CollectedCall collected =
         known ? static_cast<const CollectedCall &>(*known) : CollectArguments(in, i, call.Style);
     m_work += collected.Work;
@@ -627,7 +627,7 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
     case ArgumentStyle::Separate:
         call.Arguments.reserve(call.RawArguments.size());
         for (qsizetype k = 0; k < call.RawArguments.size(); ++k) {
-            const QString &argument = call.RawArguments[k];
+            const QString &argument = call.RawArguments.at(k); // no detach from the plan
             try {
                 call.Arguments.append(EvaluateArgument(argument, shortcut(k)));
             } catch (const FscError &e) {

@@ -281,6 +281,7 @@ CallPlan PlanCall(const Entries &in, size_t i)
     const ArgumentStyle style = StyleOf(in[i].Text);
     static_cast<CollectedCall &>(plan) = CollectArguments(in, i, style);
     plan.Known = true;
+    plan.Style = style;
     if (style == ArgumentStyle::Single)
         plan.Shortcuts.push_back(ShortcutOf(plan.Collected));
     else if (style == ArgumentStyle::Separate)

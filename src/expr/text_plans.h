@@ -76,6 +76,7 @@ struct CollectedCall
 struct CallPlan : CollectedCall
 {
     bool Known = false;
+    ArgumentStyle Style = ArgumentStyle::Single;
     // One per raw argument for separate arguments, one for the whole
     // collected text otherwise; empty for unevaluated arguments.
     std::vector<ArgumentShortcut> Shortcuts;

@@ -53,8 +53,7 @@ void AppendComponent(std::string &out, int component)
 } // namespace
 
 PdfDocument::PdfDocument(ExportFile &out, const QPageLayout &paper, int resolution)
-    : m_writer(out), m_fonts(m_writer),
-      m_engine(std::make_unique<RefusingPaintEngine>(m_refused)),
+    : m_writer(out), m_fonts(m_writer), m_engine(std::make_unique<RefusingPaintEngine>(m_refused)),
       m_mediaBox(paper.fullRectPoints()), m_resolution(resolution)
 {
     m_catalog = m_writer.Reserve();
@@ -126,8 +125,8 @@ void PdfDocument::EndPage()
     std::string object = "<< /Type /Page /Parent " + std::to_string(m_pageTree) +
                          " 0 R /MediaBox [0 0 " + std::to_string(m_mediaBox.width()) + ' ' +
                          std::to_string(m_mediaBox.height()) + "] /Resources " +
-                         std::to_string(m_resources) + " 0 R /Contents " +
-                         std::to_string(content) + " 0 R >>";
+                         std::to_string(m_resources) + " 0 R /Contents " + std::to_string(content) +
+                         " 0 R >>";
     m_writer.Object(page, object);
     m_pages.push_back(page);
 }

@@ -23,10 +23,9 @@ constexpr char16_t GlyphTableSize = 0x2400;
 bool DrawnWithoutShaping(char16_t c)
 {
     return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c < 0x300 && c != 0xAD) ||
-           (c >= 0x370 && c < 0x483) || (c >= 0x48A && c < 0x530) ||
-           (c >= 0x1E00 && c < 0x200B) || (c >= 0x2010 && c < 0x2028) ||
-           (c >= 0x2030 && c < 0x2060) || (c >= 0x20A0 && c < 0x20C0) ||
-           (c >= 0x2100 && c < GlyphTableSize);
+           (c >= 0x370 && c < 0x483) || (c >= 0x48A && c < 0x530) || (c >= 0x1E00 && c < 0x200B) ||
+           (c >= 0x2010 && c < 0x2028) || (c >= 0x2030 && c < 0x2060) ||
+           (c >= 0x20A0 && c < 0x20C0) || (c >= 0x2100 && c < GlyphTableSize);
 }
 
 [[noreturn]] void Malformed()
@@ -215,8 +214,8 @@ struct PdfFonts::Face
     std::string baseName;
     bool italic = false;
     int resource = 0;
-    std::vector<float> advances; // per glyph, design units
-    std::vector<unsigned> glyphOf; // per character below GlyphTableSize
+    std::vector<float> advances;     // per glyph, design units
+    std::vector<unsigned> glyphOf;   // per character below GlyphTableSize
     std::vector<char16_t> unicodeOf; // per glyph
     std::vector<bool> used;
     bool anyUsed = false;
@@ -252,7 +251,9 @@ std::vector<float> AdvancesOf(const QRawFont &raw, int numGlyphs)
 }
 } // namespace
 
-PdfFonts::PdfFonts(PdfObjectWriter &writer) : m_writer(writer) {}
+PdfFonts::PdfFonts(PdfObjectWriter &writer) : m_writer(writer)
+{
+}
 PdfFonts::~PdfFonts() = default;
 
 int PdfFonts::FaceFor(const QFont &font)
@@ -448,8 +449,8 @@ std::string PdfFonts::WriteFonts()
         m_writer.Object(cid, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
                                  " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity)"
                                  " /Supplement 0 >> /FontDescriptor " +
-                                 std::to_string(descriptor) +
-                                 " 0 R /CIDToGIDMap /Identity /W [" + widths + "] >>");
+                                 std::to_string(descriptor) + " 0 R /CIDToGIDMap /Identity /W [" +
+                                 widths + "] >>");
 
         const QByteArray head = face.raw.fontTable("head");
         const QByteArray hhea = face.raw.fontTable("hhea");

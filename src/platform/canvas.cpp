@@ -563,7 +563,6 @@ void Canvas::FillSolid(const QRect &r, const QColor &color)
         Painter().fillRect(r, color);
 }
 
-
 // ---------------------------------------------------------------- shapes
 
 void Canvas::FillRect(const TRect &r)

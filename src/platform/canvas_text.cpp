@@ -37,8 +37,7 @@ int TabWidth(const QFontMetrics &fm)
 using Measure = std::function<int(const QString &)>;
 
 // Width of one line; with expanded tabs each tab moves to the next stop.
-int LineWidth(const QFontMetrics &fm, const Measure &advance, const QString &line,
-              bool expandTabs)
+int LineWidth(const QFontMetrics &fm, const Measure &advance, const QString &line, bool expandTabs)
 {
     if (!expandTabs || !line.contains(u'\t'))
         return advance(line);
@@ -318,8 +317,7 @@ QPoint Canvas::AlignedCellOffset(const FontCache &fc, int width) const
     return {dx, dy};
 }
 
-void Canvas::SinkExtTextOut(int x, int y, unsigned options, const TRect *rect,
-                            const QString &text)
+void Canvas::SinkExtTextOut(int x, int y, unsigned options, const TRect *rect, const QString &text)
 {
     const FontCache &fc = DeviceFont();
     const std::optional<QRegion> canvasClip = m_state.clip;

@@ -5,10 +5,12 @@
 #include "export/pdf_finish.h"
 #include "platform/canvas.h"
 
-#include <QPainter>
+#include <QFileInfo>
 #include <QPageLayout>
+#include <QPainter>
 #include <QProcess>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -22,7 +24,7 @@ QPageLayout A4()
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
 }
 
-QByteArray Run(const QString &program, const QStringList &arguments)
+QByteArray Tool(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
@@ -65,7 +67,7 @@ protected:
         return true;
     }
     QString Path() const { return m_dir.filePath("out.pdf"); }
-    QString Text() const { return QString::fromUtf8(Run("pdftotext", {"-layout", Path(), "-"})); }
+    QString Text() const { return QString::fromUtf8(Tool("pdftotext", {"-layout", Path(), "-"})); }
 
 private:
     QTemporaryDir m_dir;
@@ -117,7 +119,7 @@ TEST_F(PdfDocumentTest, TextComesBackFromEverySortOfDrawing)
         const QStringList expected = c.Text.split(' ');
         const QStringList got = Text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
         EXPECT_EQ(got, expected) << c.Name;
-        const QString fonts = QString::fromUtf8(Run("pdffonts", {Path()}));
+        const QString fonts = QString::fromUtf8(Tool("pdffonts", {Path()}));
         EXPECT_TRUE(fonts.contains(QRegularExpression("[A-Z]{6}\\+\\S+\\s+CID TrueType\\s+"
                                                       "Identity-H\\s+yes\\s+yes\\s+yes")))
             << c.Name << "\n"
@@ -141,8 +143,7 @@ TEST_F(PdfDocumentTest, DrawingItCannotTakeExactlyIsRefused)
         {"combining mark", [](Canvas &c) { c.TextOut(100, 100, QString::fromUtf8("e\u0301")); }},
         {"measured only",
          [](Canvas &c) { c.TextWidth(QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd")); }},
-        {"straight through the painter",
-         [](Canvas &c) { c.Painter().drawLine(0, 0, 100, 100); }},
+        {"straight through the painter", [](Canvas &c) { c.Painter().drawLine(0, 0, 100, 100); }},
     };
     for (const Case &c : cases) {
         EXPECT_FALSE(Write({[&](Canvas &canvas) {
@@ -170,13 +171,13 @@ TEST_F(PdfDocumentTest, PagesShapesPicturesAndInformationReadBack)
         c.StretchDraw(TRect(500, 6000, 900, 6200), picture);
     };
     ASSERT_TRUE(Write({page, page, page}));
-    const QString info = QString::fromUtf8(Run("pdfinfo", {Path()}));
+    const QString info = QString::fromUtf8(Tool("pdfinfo", {Path()}));
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\n"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QString::fromUtf8("Title:           Title ü")));
     EXPECT_TRUE(info.contains("Author:          Author"));
     EXPECT_TRUE(info.contains("595 x 842 pts (A4)"));
     // The picture is written once, however often it is drawn.
-    const QString images = QString::fromUtf8(Run("pdfimages", {"-list", Path()}));
+    const QString images = QString::fromUtf8(Tool("pdfimages", {"-list", Path()}));
     QStringList objects;
     for (const QString &row : images.split('\n').mid(2))
         if (row.split(' ', Qt::SkipEmptyParts).size() > 10)
@@ -186,8 +187,8 @@ TEST_F(PdfDocumentTest, PagesShapesPicturesAndInformationReadBack)
     EXPECT_EQ(objects.size(), 1) << images.toStdString();
 
     // The clip keeps the picture to its rectangle: red inside, white below.
-    Run("pdftoppm", {"-r", "72", "-f", "2", "-l", "2", "-png", "-singlefile", Path(),
-                     QFileInfo(Path()).absolutePath() + "/page"});
+    Tool("pdftoppm", {"-r", "72", "-f", "2", "-l", "2", "-png", "-singlefile", Path(),
+                      QFileInfo(Path()).absolutePath() + "/page"});
     const QImage raster(QFileInfo(Path()).absolutePath() + "/page.png");
     ASSERT_FALSE(raster.isNull());
     auto at = [&](int x, int y) { return raster.pixel(x * 72 / Resolution, y * 72 / Resolution); };
@@ -203,7 +204,7 @@ TEST(TrueTypeSubset, KeepsTheGlyphsDrawnAndEmptiesTheRest)
     ASSERT_TRUE(font.isValid());
     const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUtf8("AÅ"));
     const quint32 other = font.glyphIndexesForString("Z").at(0);
-    std::vector<bool> used(static_cast<size_t>(other) + 1, false);
+    std::vector<bool> used(static_cast<size_t>(std::max({glyphs[0], glyphs[1], other})) + 1);
     for (const quint32 g : glyphs)
         used[g] = true;
     const QByteArray subset = SubsetTrueType(font, used);

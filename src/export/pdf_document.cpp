@@ -113,6 +113,7 @@ void PdfDocument::BeginPage()
     AppendNumber(m_content, m_mediaBox.height());
     m_content += " cm\nq\n";
     m_fillKnown = false;
+    m_textFace = -1;
     m_clipPending = m_clip.has_value();
 }
 
@@ -127,7 +128,7 @@ void PdfDocument::EndPage()
                          std::to_string(m_mediaBox.height()) + "] /Resources " +
                          std::to_string(m_resources) + " 0 R /Contents " + std::to_string(content) +
                          " 0 R >>";
-    m_writer.Object(page, object);
+    m_writer.Object(page, std::move(object));
     m_pages.push_back(page);
 }
 
@@ -147,7 +148,7 @@ void PdfDocument::Finish(const PdfInformation &information)
                     "<< /Type /Catalog /Pages " + std::to_string(m_pageTree) + " 0 R >>");
     const int info = m_writer.Reserve();
     const QByteArray dictionary = PdfInformationDictionary(information);
-    m_writer.Object(info, std::string_view(dictionary.constData(), dictionary.size()));
+    m_writer.Object(info, std::string(dictionary.constData(), dictionary.size()));
     m_writer.Finish(m_catalog, info);
 }
 
@@ -184,6 +185,7 @@ void PdfDocument::PrepareClip()
         m_content += "W n\n";
     }
     m_fillKnown = false;
+    m_textFace = -1;
     m_clipPending = false;
 }
 
@@ -333,13 +335,13 @@ int PdfDocument::ImageObject(const QImage &image, const QRect &source)
     std::string extra = "/Type /XObject /Subtype /Image" + size + " /BitsPerComponent 8";
     if (translucent) {
         const int mask = m_writer.Reserve();
-        m_writer.Stream(mask, alpha,
+        m_writer.Stream(mask, std::move(alpha),
                         "/Type /XObject /Subtype /Image" + size +
                             " /BitsPerComponent 8 /ColorSpace /DeviceGray");
         extra += " /SMask " + std::to_string(mask) + " 0 R";
     }
     const int number = m_writer.Reserve();
-    m_writer.Stream(number, rgb, extra + " /ColorSpace /DeviceRGB");
+    m_writer.Stream(number, std::move(rgb), extra + " /ColorSpace /DeviceRGB");
     m_imageResources += "/Im" + std::to_string(number) + ' ' + std::to_string(number) + " 0 R ";
     m_imageByKey.insert(key, number);
     m_imageByContent.insert(contentKey, number);
@@ -393,7 +395,11 @@ void PdfDocument::DrawText(int face, const QTransform &placement, QPointF origin
     // Glyph space is y upwards.
     const QTransform m = QTransform(1, 0, 0, -1, origin.x(), origin.y()) * placement;
     m_content += "BT ";
-    m_fonts.AppendFontSelection(m_content, face);
+    // The font is part of the graphics state: kept until the clip changes.
+    if (face != m_textFace) {
+        m_fonts.AppendFontSelection(m_content, face);
+        m_textFace = face;
+    }
     for (const double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()}) {
         AppendNumber(m_content, v);
         m_content += ' ';

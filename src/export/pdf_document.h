@@ -73,6 +73,7 @@ private:
     bool m_clipPending = false;
     QRgb m_fill = 0;
     bool m_fillKnown = false;
+    int m_textFace = -1; // the sized face the content selected last
     QHash<QString, int> m_imageByKey;
     QHash<QByteArray, int> m_imageByContent;
     std::string m_imageResources;

@@ -35,9 +35,10 @@ bool DrawnWithoutShaping(char16_t c)
 
 quint16 U16(const QByteArray &table, qsizetype at)
 {
-    if (at < 0 || at + 2 > table.size())
+    const QByteArrayView bytes(table);
+    if (at < 0 || at + 2 > bytes.size())
         Malformed();
-    return qFromBigEndian<quint16>(table.constData() + at);
+    return static_cast<quint16>(quint8(bytes.at(at)) << 8 | quint8(bytes.at(at + 1)));
 }
 
 qint16 S16(const QByteArray &table, qsizetype at)
@@ -47,9 +48,7 @@ qint16 S16(const QByteArray &table, qsizetype at)
 
 quint32 U32(const QByteArray &table, qsizetype at)
 {
-    if (at < 0 || at + 4 > table.size())
-        Malformed();
-    return qFromBigEndian<quint32>(table.constData() + at);
+    return quint32(U16(table, at)) << 16 | U16(table, at + 2);
 }
 
 void PutU16(QByteArray &out, quint16 v)
@@ -341,7 +340,7 @@ double PdfFonts::Advance(int sizedFace, QStringView text)
     return units * sized.pixelSize / face.unitsPerEm;
 }
 
-bool PdfFonts::AppendFontSelection(std::string &content, int sizedFace)
+void PdfFonts::AppendFontSelection(std::string &content, int sizedFace)
 {
     const SizedFace &sized = m_sized[static_cast<size_t>(sizedFace)];
     content += "/F";
@@ -349,7 +348,6 @@ bool PdfFonts::AppendFontSelection(std::string &content, int sizedFace)
     content += ' ';
     AppendNumber(content, sized.pixelSize);
     content += " Tf ";
-    return true;
 }
 
 bool PdfFonts::AppendGlyphs(std::string &content, int sizedFace, QStringView text)
@@ -473,7 +471,7 @@ std::string PdfFonts::WriteFonts()
         m_writer.Object(descriptor, d);
 
         const QByteArray subset = SubsetTrueType(face.raw, face.used);
-        m_writer.Stream(file, std::string_view(subset.constData(), subset.size()),
+        m_writer.Stream(file, std::string(subset.constData(), subset.size()),
                         "/Length1 " + std::to_string(subset.size()));
         m_writer.Stream(toUnicode, ToUnicodeMap(face.used, face.unicodeOf));
 

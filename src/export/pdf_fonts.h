@@ -31,9 +31,9 @@ public:
     int SizedFaceOf(const QFont &font);
     // Advance in device units (the font's pixel size), -1 when refused.
     double Advance(int sizedFace, QStringView text);
-    // Appends "/Fn size Tf" and the hex glyph string of the text to a
-    // content stream and notes the glyphs as used; false when refused.
-    bool AppendFontSelection(std::string &content, int sizedFace);
+    // Appends "/Fn size Tf", and the hex glyph string of the text to a
+    // content stream noting the glyphs as used (false when refused).
+    void AppendFontSelection(std::string &content, int sizedFace);
     bool AppendGlyphs(std::string &content, int sizedFace, QStringView text);
 
     // Writes every face that drew something; returns the resource entries

@@ -7,23 +7,104 @@
 #include <charconv>
 #include <cmath>
 #include <libdeflate.h>
+#include <memory>
 
 namespace {
 // Fast compression: most of a report's PDF is page content, written once.
-constexpr int DeflateLevel = 3;
+constexpr int DeflateLevel = 1;
+// Objects the caller may be ahead of the writing thread: a few pages.
+constexpr size_t QueuedJobs = 4;
+
+struct FreeCompressor
+{
+    void operator()(libdeflate_compressor *c) const { libdeflate_free_compressor(c); }
+};
 } // namespace
 
-PdfObjectWriter::PdfObjectWriter(ExportFile &out)
-    : m_out(out), m_compressor(libdeflate_alloc_compressor(DeflateLevel))
+PdfObjectWriter::PdfObjectWriter(ExportFile &out) : m_out(out)
 {
-    if (m_compressor == nullptr)
-        throw FscError(QStringLiteral("Out of memory."));
     Put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    m_worker = std::thread([this] { Work(); });
 }
 
 PdfObjectWriter::~PdfObjectWriter()
 {
-    libdeflate_free_compressor(m_compressor);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closing = true;
+        m_jobs.clear();
+    }
+    m_changed.notify_all();
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+int PdfObjectWriter::Reserve()
+{
+    return ++m_reserved;
+}
+
+void PdfObjectWriter::Object(int number, std::string body)
+{
+    Queue({number, false, std::move(body), {}});
+}
+
+void PdfObjectWriter::Stream(int number, std::string data, std::string extra)
+{
+    Queue({number, true, std::move(data), std::move(extra)});
+}
+
+void PdfObjectWriter::RethrowFailure()
+{
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+}
+
+void PdfObjectWriter::Queue(Job job)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_jobs.size() < QueuedJobs || m_failure; });
+    RethrowFailure();
+    m_jobs.push_back(std::move(job));
+    lock.unlock();
+    m_changed.notify_all();
+}
+
+void PdfObjectWriter::Work()
+{
+    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
+        libdeflate_alloc_compressor(DeflateLevel));
+    for (;;) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_jobs.empty() || m_closing; });
+        if (m_jobs.empty())
+            return;
+        Job job = std::move(m_jobs.front());
+        lock.unlock();
+        try {
+            if (job.stream) {
+                if (compressor == nullptr)
+                    throw FscError(QStringLiteral("Out of memory."));
+                const size_t bound =
+                    libdeflate_zlib_compress_bound(compressor.get(), job.data.size());
+                m_deflated.resize(bound);
+                const size_t size = libdeflate_zlib_compress(
+                    compressor.get(), job.data.data(), job.data.size(), m_deflated.data(), bound);
+                m_deflated.resize(size);
+            }
+            Write(job);
+        } catch (...) {
+            lock.lock();
+            m_failure = std::current_exception();
+            m_jobs.clear();
+            m_changed.notify_all();
+            return;
+        }
+        lock.lock();
+        m_jobs.pop_front();
+        lock.unlock();
+        m_changed.notify_all();
+    }
 }
 
 void PdfObjectWriter::Put(std::string_view bytes)
@@ -32,51 +113,43 @@ void PdfObjectWriter::Put(std::string_view bytes)
     m_offset += static_cast<qint64>(bytes.size());
 }
 
-int PdfObjectWriter::Reserve()
+void PdfObjectWriter::Write(const Job &job)
 {
-    m_offsets.push_back(-1);
-    return static_cast<int>(m_offsets.size());
-}
-
-void PdfObjectWriter::Start(int number)
-{
-    m_offsets[static_cast<size_t>(number - 1)] = m_offset;
+    if (m_offsets.size() < static_cast<size_t>(job.number))
+        m_offsets.resize(static_cast<size_t>(job.number), -1);
+    m_offsets[static_cast<size_t>(job.number - 1)] = m_offset;
     std::string head;
-    AppendNumber(head, number);
+    AppendNumber(head, job.number);
     head += " 0 obj\n";
-    Put(head);
-}
-
-void PdfObjectWriter::Object(int number, std::string_view body)
-{
-    Start(number);
-    Put(body);
-    Put("\nendobj\n");
-}
-
-void PdfObjectWriter::Stream(int number, std::string_view data, std::string_view extra)
-{
-    const size_t bound = libdeflate_zlib_compress_bound(m_compressor, data.size());
-    if (m_deflated.size() < bound)
-        m_deflated.resize(bound);
-    const size_t size =
-        libdeflate_zlib_compress(m_compressor, data.data(), data.size(), m_deflated.data(), bound);
-    std::string head = "<< /Filter /FlateDecode /Length ";
-    AppendNumber(head, static_cast<int>(size));
+    if (!job.stream) {
+        Put(head);
+        Put(job.data);
+        Put("\nendobj\n");
+        return;
+    }
+    head += "<< /Filter /FlateDecode /Length ";
+    AppendNumber(head, static_cast<int>(m_deflated.size()));
     head += ' ';
-    head += extra;
+    head += job.extra;
     head += " >>\nstream\n";
-    Start(number);
     Put(head);
-    Put(std::string_view(m_deflated.data(), size));
+    Put(m_deflated);
     Put("\nendstream\nendobj\n");
 }
 
 void PdfObjectWriter::Finish(int root, int info)
 {
+    {
+        std::unique_lock lock(m_mutex);
+        m_closing = true;
+    }
+    m_changed.notify_all();
+    m_worker.join();
+    RethrowFailure();
+    m_offsets.resize(static_cast<size_t>(m_reserved), -1);
     const qint64 xrefAt = m_offset;
     std::string xref = "xref\n0 ";
-    AppendNumber(xref, static_cast<int>(m_offsets.size() + 1));
+    AppendNumber(xref, m_reserved + 1);
     xref += "\n0000000000 65535 f \n";
     char entry[32];
     for (const qint64 offset : m_offsets) {
@@ -86,7 +159,7 @@ void PdfObjectWriter::Finish(int root, int info)
         xref += entry;
     }
     xref += "trailer\n<< /Size ";
-    AppendNumber(xref, static_cast<int>(m_offsets.size() + 1));
+    AppendNumber(xref, m_reserved + 1);
     xref += " /Root ";
     AppendNumber(xref, root);
     xref += " 0 R /Info ";

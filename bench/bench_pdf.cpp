@@ -1,8 +1,8 @@
 // PDF and picture export of the benchmark report (bench/support/sales_report):
 // the time to format and to write the PDF, the file's size, and the peak
 // memory of the process; run one size per process (--benchmark_filter=/100000)
-// so that the peak belongs to it. bench/pdf_vs_reportlab.sh sets the PDF
-// figures beside ReportLab's canvas loop on the same rows.
+// so that the peak belongs to it. bench/pdf_vs_reportlab.sh sets the export
+// of the shared benchmark report beside ReportLab's canvas loop.
 #include "bench_support.h"
 #include "export/pdf_export.h"
 #include "export/picture_export.h"

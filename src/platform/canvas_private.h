@@ -13,6 +13,7 @@ struct Canvas::FontCache
     int deviceHeight = 0;
     QFont qfont;
     QFontMetrics metrics;
+    int sinkFace = -1; // the face of a sink device, -1 when it has none
 };
 
 struct Canvas::Ink

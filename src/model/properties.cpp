@@ -7,7 +7,9 @@
 #include <QHash>
 #include <QImage>
 #include <QVariantMap>
+#include <algorithm>
 #include <type_traits>
+#include <unordered_map>
 
 namespace {
 using StoredFn = std::function<bool(const TKZPersistent &)>;
@@ -457,8 +459,75 @@ const PropertyTable &PropertiesOf(const QString &className)
     return it == Tables().constEnd() ? none : *it;
 }
 
+namespace {
+
+bool IsAscii(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+char16_t AsciiLower(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u;
+}
+
+struct AsciiCaseHash
+{
+    size_t operator()(QStringView text) const
+    {
+        size_t hash = 1469598103934665603ull;
+        for (const QChar c : text)
+            hash = (hash ^ AsciiLower(c)) * 1099511628211ull;
+        return hash;
+    }
+};
+
+struct AsciiCaseEqual
+{
+    bool operator()(QStringView a, QStringView b) const
+    {
+        return a.size() == b.size() &&
+               std::equal(a.cbegin(), a.cend(), b.cbegin(),
+                          [](QChar x, QChar y) { return AsciiLower(x) == AsciiLower(y); });
+    }
+};
+
+// Per class, its plain-letter property names, letter case aside, each to its
+// first entry: loading a template looks up every property it reads. The
+// keys view the names of the tables, which live as long as the program.
+using NameIndex =
+    std::unordered_map<QStringView, const PropertyInfo *, AsciiCaseHash, AsciiCaseEqual>;
+
+const QHash<QString, NameIndex> &Indexes()
+{
+    static const QHash<QString, NameIndex> indexes = [] {
+        QHash<QString, NameIndex> all;
+        for (auto table = Tables().cbegin(); table != Tables().cend(); ++table) {
+            NameIndex &index = all[table.key()];
+            for (const PropertyInfo &info : table.value()) {
+                if (IsAscii(info.Name))
+                    index.emplace(QStringView(info.Name), &info);
+            }
+        }
+        return all;
+    }();
+    return indexes;
+}
+
+} // namespace
+
 const PropertyInfo *FindProperty(const QString &className, const QString &propertyName)
 {
+    if (IsAscii(propertyName)) {
+        const auto index = Indexes().constFind(className);
+        if (index != Indexes().cend()) {
+            const auto found = index->find(QStringView(propertyName));
+            if (found != index->cend())
+                return found->second;
+        }
+    }
+    // Names the index does not hold: compared as before, letter case aside.
     for (const PropertyInfo &info : PropertiesOf(className)) {
         if (info.Name.compare(propertyName, Qt::CaseInsensitive) == 0)
             return &info;

@@ -248,21 +248,7 @@ private:
             const QChar c = m_text[m_pos];
             if (c == QLatin1Char('\'')) {
                 ++m_pos;
-                for (;;) {
-                    if (atEnd() || m_text[m_pos] == QLatin1Char('\n') ||
-                        m_text[m_pos] == QLatin1Char('\r'))
-                        failAtCursor(QStringLiteral("Invalid string constant"));
-                    if (m_text[m_pos] == QLatin1Char('\'')) {
-                        if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == QLatin1Char('\'')) {
-                            out += QLatin1Char('\'');
-                            m_pos += 2;
-                            continue;
-                        }
-                        ++m_pos;
-                        break;
-                    }
-                    out += m_text[m_pos++];
-                }
+                scanQuotedRun(out);
             } else if (c == QLatin1Char('#')) {
                 ++m_pos;
                 out += QChar(scanCharCode());
@@ -272,6 +258,28 @@ private:
         }
         m_kind = Tok::String;
         m_string = out;
+    }
+
+    // The characters after an opening quote up to the closing one, a doubled
+    // quote standing for one; the run between quotes is taken in one piece.
+    void scanQuotedRun(QString &out)
+    {
+        for (;;) {
+            const qsizetype start = m_pos;
+            while (!atEnd() && m_text[m_pos] != QLatin1Char('\'') &&
+                   m_text[m_pos] != QLatin1Char('\n') && m_text[m_pos] != QLatin1Char('\r'))
+                ++m_pos;
+            out += QStringView(m_text).sliced(start, m_pos - start);
+            if (atEnd() || m_text[m_pos] != QLatin1Char('\''))
+                failAtCursor(QStringLiteral("Invalid string constant"));
+            if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == QLatin1Char('\'')) {
+                out += QLatin1Char('\'');
+                m_pos += 2;
+                continue;
+            }
+            ++m_pos;
+            return;
+        }
     }
 
     char16_t scanCharCode()

@@ -249,3 +249,31 @@ TEST(Properties, ObjectAssignCopiesStoredProperties)
     other->Assign(*source);
     EXPECT_TRUE(other->Text().isEmpty()) << "different classes copy nothing";
 }
+
+TEST(Properties, NamesAreFoundWhateverTheirLetterCase)
+{
+    const struct
+    {
+        const char *className;
+        QString name;
+        const char *found;
+    } cases[] = {
+        {"TKZLabel", QStringLiteral("Text"), "Text"},
+        {"TKZLabel", QStringLiteral("tEXT"), "Text"},
+        {"TROZedazi", QStringLiteral("TOPMARGINMM"), "TopMarginMM"},
+        {"TKZLabel", QStringLiteral("Txet"), nullptr},
+        {"TKZLabel", QStringLiteral("Text "), nullptr},
+        // A letter outside plain ASCII that only looks like one.
+        {"TKZLabel", QStringLiteral(u"Te\u0445t"), nullptr},
+        {"TNoSuchClass", QStringLiteral("Text"), nullptr},
+    };
+    for (const auto &c : cases) {
+        const PropertyInfo *info = FindProperty(QString::fromLatin1(c.className), c.name);
+        if (!c.found) {
+            EXPECT_EQ(info, nullptr) << c.name.toStdString();
+            continue;
+        }
+        ASSERT_NE(info, nullptr) << c.name.toStdString();
+        EXPECT_EQ(info->Name, QString::fromLatin1(c.found));
+    }
+}

@@ -4,6 +4,7 @@
 #include "model/trozedazi.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -44,7 +45,15 @@ bool CountsAsOperator(const QString &t)
         if (t == "<>"_L1 || t == ">="_L1 || t == "<="_L1)
             return true;
     }
-    return IsOperatorWord(t.toUpper());
+    for (const QChar c : t) {
+        if (c.unicode() >= 0x80) // upper cases of some letters are plain letters
+            return IsOperatorWord(t.toUpper());
+    }
+    for (const char *word : {"MOD", "DIV", "NOT", "AND", "OR", "XOR"}) {
+        if (t.compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool IsComparison(const QString &t)
@@ -319,8 +328,13 @@ ExpressionEvaluator::TextResult ExpressionEvaluator::EvaluateTextOnce(const QStr
             return SingleValue(tokens.front(), current, text, whole);
         }
         Entries own;
-        const Entries &substituted = plan && plan->Derived ? Substitute(*plan, flags, own)
-                                                           : (own = Substitute(tokens, flags));
+        // Substitution changes names only: a list without one (a pass over
+        // numbers and operators) stands as it is.
+        const bool named = std::any_of(tokens.begin(), tokens.end(),
+                                       [](const Entry &e) { return e.Kind == kindSymbol; });
+        const Entries &substituted = !named                  ? tokens
+                                     : plan && plan->Derived ? Substitute(*plan, flags, own)
+                                                             : (own = Substitute(tokens, flags));
         m_work += static_cast<qint64>(substituted.size()) + 1;
         if (substituted.size() == 1)
             return SingleValue(substituted.front(), current, text, whole);
@@ -330,11 +344,14 @@ ExpressionEvaluator::TextResult ExpressionEvaluator::EvaluateTextOnce(const QStr
         out = ReducePass(substituted, flags, calls);
 
         int identifiers = 0, numbers = 0, strings = 0, quoted = 0, operators = 0;
-        QString joined;
+        // One entry, the usual end, is shared rather than copied.
+        QString joined = out.size() == 1 ? out.front().Text : QString();
         for (const Entry &e : out) {
-            if (&e != &out.front())
-                joined += u' ';
-            joined += e.Text;
+            if (out.size() > 1) {
+                if (&e != &out.front())
+                    joined += u' ';
+                joined += e.Text;
+            }
             if (e.Kind == kindSymbol)
                 ++identifiers;
             else if (IsNumber(e))
@@ -496,7 +513,7 @@ size_t ExpressionEvaluator::Reduce(const Entries &in, size_t i, Entries &out, co
         return i + 1;
     }
 
-    if (w.Kind == kindSymbol && right && right->Kind == '(' && IsFunctionName(w.Text))
+    if (w.Kind == kindSymbol && right && right->Kind == '(' && NamesFunction(w))
         return CallFunction(in, i, out, plan);
 
     return ReduceOperator(in, i, out);
@@ -592,8 +609,8 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
     }
     FunctionCall call;
     call.Name = in[i].Text;
-    call.Style = StyleOf(call.Name);
     const CallPlan *known = plan && plan->Calls[i].Known ? &plan->Calls[i] : nullptr;
+    call.Style = known ? known->Style : StyleOf(call.Name);
     const CollectedCall collected =
         known ? static_cast<const CollectedCall &>(*known) : CollectArguments(in, i, call.Style);
     m_work += collected.Work;
@@ -608,8 +625,9 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
         call.Arguments = call.RawArguments;
         break;
     case ArgumentStyle::Separate:
+        call.Arguments.reserve(call.RawArguments.size());
         for (qsizetype k = 0; k < call.RawArguments.size(); ++k) {
-            const QString &argument = call.RawArguments[k];
+            const QString &argument = call.RawArguments.at(k); // no detach from the plan
             try {
                 call.Arguments.append(EvaluateArgument(argument, shortcut(k)));
             } catch (const FscError &e) {

@@ -98,6 +98,11 @@ bool IsFunctionName(const QString &word)
     return FunctionNames().contains(word);
 }
 
+bool NamesFunction(const Entry &e)
+{
+    return (e.Word & wordScanned) ? (e.Word & wordFunction) != 0 : IsFunctionName(e.Text);
+}
+
 bool IsOperatorWord(const QString &word)
 {
     return word == "MOD"_L1 || word == "DIV"_L1 || word == "NOT"_L1 || word == "AND"_L1 ||
@@ -153,7 +158,7 @@ unsigned WordFlags(const Entry &e)
 {
     if (e.Kind != kindSymbol)
         return 0;
-    unsigned flags = 0;
+    unsigned flags = wordScanned;
     if (IsFunctionName(e.Text))
         flags |= wordFunction;
     if (IsOperatorWord(e.Text))
@@ -276,6 +281,7 @@ CallPlan PlanCall(const Entries &in, size_t i)
     const ArgumentStyle style = StyleOf(in[i].Text);
     static_cast<CollectedCall &>(plan) = CollectArguments(in, i, style);
     plan.Known = true;
+    plan.Style = style;
     if (style == ArgumentStyle::Single)
         plan.Shortcuts.push_back(ShortcutOf(plan.Collected));
     else if (style == ArgumentStyle::Separate)
@@ -294,7 +300,7 @@ void Derive(TextPlan &plan)
     const Entries &in = plan.Substituted;
     plan.Calls.resize(in.size());
     for (size_t i = 0; i + 1 < in.size(); ++i) {
-        if (in[i].Kind == kindSymbol && in[i + 1].Kind == '(' && IsFunctionName(in[i].Text))
+        if (in[i].Kind == kindSymbol && in[i + 1].Kind == '(' && NamesFunction(in[i]))
             plan.Calls[i] = PlanCall(in, i);
     }
     plan.Derived = true;

@@ -22,9 +22,13 @@ enum WordFlag : unsigned
     wordOperator = 2,
     wordConditionalAggregate = 4,
     wordRecordDependent = 8,
+    // Set on every scanned identifier: the bits above are known for it.
+    wordScanned = 16,
 };
 
 bool IsFunctionName(const QString &word);
+// For a scanned identifier from its flags, otherwise from the word list.
+bool NamesFunction(const Entry &e);
 bool IsOperatorWord(const QString &word);
 bool IsConditionalAggregate(const QString &word);
 ArgumentStyle StyleOf(const QString &name);
@@ -72,6 +76,7 @@ struct CollectedCall
 struct CallPlan : CollectedCall
 {
     bool Known = false;
+    ArgumentStyle Style = ArgumentStyle::Single;
     // One per raw argument for separate arguments, one for the whole
     // collected text otherwise; empty for unevaluated arguments.
     std::vector<ArgumentShortcut> Shortcuts;

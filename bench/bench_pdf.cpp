@@ -27,6 +27,7 @@ void BM_FormatAndExportPdf(benchmark::State &state)
     const QString out = folder.filePath("report.pdf");
     double formatMs = 0;
     double pdfMs = 0;
+    double formattedMiB = 0;
     int pages = 0;
     for (auto _ : state) {
         TROZedazi report;
@@ -37,6 +38,7 @@ void BM_FormatAndExportPdf(benchmark::State &state)
         if (!report.FormatPages(100, nullptr, nullptr, nullptr))
             state.SkipWithError("formatting refused");
         formatMs = clock.nsecsElapsed() / 1e6;
+        formattedMiB = PeakResidentMiB();
         clock.restart();
         ExportPdf(report, out, 1, report.PageCount);
         pdfMs = clock.nsecsElapsed() / 1e6;
@@ -48,6 +50,9 @@ void BM_FormatAndExportPdf(benchmark::State &state)
     state.counters["format_ms"] = formatMs;
     state.counters["pdf_ms"] = pdfMs;
     state.counters["data_MiB"] = dataMiB;
+    // The peak before the PDF, beside the peak after it: the export itself
+    // should add about nothing, however many pages there are.
+    state.counters["formatted_MiB"] = formattedMiB;
     state.counters["peak_MiB"] = PeakResidentMiB();
     state.counters["pdf_MiB"] = QFile(out).size() / (1024.0 * 1024.0);
 }

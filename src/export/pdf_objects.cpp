@@ -63,7 +63,7 @@ void PdfObjectWriter::RethrowFailure()
 void PdfObjectWriter::Queue(Job job)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_jobs.size() < QueuedJobs || m_failure; });
+    m_changed.wait(lock, [&] { return m_jobs.size() + m_busy < QueuedJobs || m_failure; });
     RethrowFailure();
     m_jobs.push_back(std::move(job));
     lock.unlock();
@@ -80,6 +80,8 @@ void PdfObjectWriter::Work()
         if (m_jobs.empty())
             return;
         Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_busy = 1;
         lock.unlock();
         try {
             if (job.stream) {
@@ -101,7 +103,7 @@ void PdfObjectWriter::Work()
             return;
         }
         lock.lock();
-        m_jobs.pop_front();
+        m_busy = 0;
         lock.unlock();
         m_changed.notify_all();
     }

@@ -59,6 +59,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Job> m_jobs;
+    size_t m_busy = 0; // the job the worker is writing
     bool m_closing = false;
     std::exception_ptr m_failure;
     std::thread m_worker;

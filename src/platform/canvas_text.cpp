@@ -16,6 +16,8 @@ constexpr int TabColumns = 8;
 // "&x" marks a mnemonic and "&&" is a literal ampersand.
 QString StripPrefixes(const QString &text)
 {
+    if (!text.contains(u'&'))
+        return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -127,8 +129,8 @@ const Canvas::FontCache &Canvas::DeviceFont() const
     NoteResolvedFont(font.Name(), qfont);
     QFontMetrics metrics = m_device ? QFontMetrics(qfont, m_device) : QFontMetrics(qfont);
     const int sinkFace = m_sink != nullptr ? m_sink->FaceOf(qfont) : -1;
-    m_fontCache =
-        std::make_unique<FontCache>(FontCache{font, deviceHeight, qfont, metrics, sinkFace});
+    m_fontCache = std::make_unique<FontCache>(FontCache{
+        font, deviceHeight, qfont, metrics, metrics.ascent(), metrics.height(), sinkFace});
     return *m_fontCache;
 }
 
@@ -178,7 +180,7 @@ void Canvas::FillTextBackground(const QRect &cell)
 void Canvas::DrawTextLine(const QString &line, int x, int y, unsigned format)
 {
     const FontCache &fc = DeviceFont();
-    const int baseline = y + fc.metrics.ascent();
+    const int baseline = y + fc.ascent;
     if (m_sink != nullptr) {
         if (!(format & DT_EXPANDTABS) || !line.contains(u'\t')) {
             SinkTextLine(fc, QTransform(), QPoint(x, baseline), line);
@@ -232,7 +234,7 @@ int Canvas::DrawText(const QString &text, TRect &rect, unsigned format)
                 lines.append(para);
         }
     }
-    const int lineHeight = fm.height();
+    const int lineHeight = fc.height;
     const int height = static_cast<int>(lines.size()) * lineHeight;
 
     if (format & DT_CALCRECT) {
@@ -311,9 +313,9 @@ QPoint Canvas::AlignedCellOffset(const FontCache &fc, int width) const
         dx = -width;
     int dy = 0;
     if ((align & TA_BASELINE) == TA_BASELINE)
-        dy = -fc.metrics.ascent();
+        dy = -fc.ascent;
     else if (align & TA_BOTTOM)
-        dy = -fc.metrics.height();
+        dy = -fc.height;
     return {dx, dy};
 }
 
@@ -332,7 +334,7 @@ void Canvas::SinkExtTextOut(int x, int y, unsigned options, const TRect *rect, c
     }
     if (!text.isEmpty()) {
         const int w = Advance(fc, text);
-        const int h = fc.metrics.height();
+        const int h = fc.height;
         const QPoint cell = AlignedCellOffset(fc, w);
         const QPoint at = LogicalToDevice(QPoint(x, y));
         QTransform placement = QTransform::fromTranslate(at.x(), at.y());
@@ -343,7 +345,7 @@ void Canvas::SinkExtTextOut(int x, int y, unsigned options, const TRect *rect, c
             background.addRect(QRectF(cell.x(), cell.y(), w, h));
             m_sink->FillPath(placement.map(background), ToQColor(m_state.bkColor));
         }
-        SinkTextLine(fc, placement, QPoint(cell.x(), cell.y() + fc.metrics.ascent()), text);
+        SinkTextLine(fc, placement, QPoint(cell.x(), cell.y() + fc.ascent), text);
     }
     if (rect != nullptr && (options & ETO_CLIPPED)) {
         m_state.clip = canvasClip;
@@ -370,7 +372,7 @@ void Canvas::ExtTextOut(int x, int y, unsigned options, const TRect *rect, const
     }
     if (!text.isEmpty()) {
         const int w = fm.horizontalAdvance(text);
-        const int h = fm.height();
+        const int h = fc.height;
         const QPoint cell = AlignedCellOffset(fc, w);
         const int dx = cell.x();
         const int dy = cell.y();
@@ -381,7 +383,7 @@ void Canvas::ExtTextOut(int x, int y, unsigned options, const TRect *rect, const
             p.fillRect(QRect(dx, dy, w, h), ToQColor(m_state.bkColor));
         p.setFont(fc.qfont);
         p.setPen(ToQColor(m_state.font.Color()));
-        p.drawText(dx, dy + fm.ascent(), text);
+        p.drawText(dx, dy + fc.ascent, text);
     }
     p.restore();
 }
@@ -401,6 +403,6 @@ QSize Canvas::TextExtent(const QString &text)
 {
     const FontCache &fc = DeviceFont();
     const int w = Advance(fc, text);
-    const int h = fc.metrics.height();
+    const int h = fc.height;
     return QSize(RoundHalfEven(w / std::abs(ScaleX())), RoundHalfEven(h / std::abs(ScaleY())));
 }

@@ -198,6 +198,81 @@ TEST_F(PdfDocumentTest, PagesShapesPicturesAndInformationReadBack)
     EXPECT_EQ(at(1200, 1000), qRgb(0, 0, 0)) << "the rectangle's interior";
 }
 
+// Share of pixels whose colours differ by more than a quarter of the range.
+double DifferingShare(const QImage &a, const QImage &b)
+{
+    int64_t differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            differing += std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64 ||
+                         std::abs(qBlue(p) - qBlue(q)) > 64;
+        }
+    return static_cast<double>(differing) / (static_cast<double>(a.width()) * a.height());
+}
+
+// A page of everything the writer draws itself, in logical units of 96 per
+// inch as report pages are.
+void DrawSampler(Canvas &c)
+{
+    CanvasFont font;
+    font.SetName("Arial");
+    font.SetPixelsPerInch(96);
+    font.SetSize(14);
+    font.SetStyle(fsUnderline | fsStrikeOut);
+    c.SetFont(font);
+    c.SetBkMode(TRANSPARENT);
+    c.TextOut(40, 40, "Underlined and struck out");
+    font.SetStyle(fsBold);
+    c.SetFont(font.Rotated(900));
+    c.TextOut(60, 400, "Upwards");
+    c.SetFont(font.Rotated(450));
+    c.TextOut(200, 400, "Slanted");
+    c.SetFont(font);
+    TRect clipped(300, 100, 420, 130);
+    c.DrawText("Cut off at the right edge of its box", clipped, DT_SINGLELINE);
+    c.SetBkMode(OPAQUE);
+    c.SetBkColor(RGBColor(255, 255, 0));
+    TRect centred(300, 160, 700, 200);
+    c.DrawText("Centred on yellow", centred, DT_CENTER | DT_SINGLELINE);
+    c.Brush() = CanvasBrush{RGBColor(0, 128, 255), bsSolid};
+    c.Pen() = CanvasPen{RGBColor(200, 0, 0), 4, psSolid, pmCopy};
+    c.Ellipse(300, 250, 500, 350);
+    c.RoundRect(550, 250, 750, 350, 40, 40);
+    c.Polygon(QPolygon({QPoint(300, 400), QPoint(500, 500), QPoint(300, 600)}));
+    c.Pen() = CanvasPen{Colors::Black, 1, psDash, pmCopy};
+    c.MoveTo(550, 400);
+    c.LineTo(750, 600);
+    QImage picture(30, 30, QImage::Format_ARGB32);
+    picture.fill(qRgba(0, 160, 0, 255));
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x)
+            picture.setPixel(x, y, qRgba(0, 0, 0, 0));
+    c.StretchDraw(TRect(100, 650, 250, 800), picture);
+}
+
+TEST_F(PdfDocumentTest, PageRasterisedMatchesTheSameDrawingOnAnImage)
+{
+    ASSERT_TRUE(Write({[](Canvas &c) {
+        c.SetMapMode(MM_ANISOTROPIC);
+        c.SetWindowExt(96, 96);
+        c.SetViewportExt(Resolution, Resolution);
+        DrawSampler(c);
+    }}));
+    const QString stem = QFileInfo(Path()).absolutePath() + "/raster";
+    Tool("pdftoppm", {"-r", "96", "-png", "-singlefile", Path(), stem});
+    const QImage poppler = QImage(stem + ".png").convertToFormat(QImage::Format_RGB32);
+    QImage ours(poppler.size(), QImage::Format_RGB32);
+    ours.fill(Qt::white);
+    {
+        Canvas canvas(&ours);
+        DrawSampler(canvas);
+    }
+    ASSERT_FALSE(poppler.isNull());
+    EXPECT_LT(DifferingShare(ours, poppler), 0.005);
+}
+
 TEST(TrueTypeSubset, KeepsTheGlyphsDrawnAndEmptiesTheRest)
 {
     QRawFont font = QRawFont::fromFont(QFont("DejaVu Sans"));

@@ -517,12 +517,12 @@ private:
 constexpr int StringPieceLength = 64;
 constexpr int HexBytesPerLine = 32;
 
-QString Indent(int level)
+void AppendIndent(QString &out, int level)
 {
-    return QString(level * 2, QLatin1Char(' '));
+    out.resize(out.size() + level * 2, QLatin1Char(' '));
 }
 
-template <typename T> QString ShortestFloat(T value)
+template <typename T> void AppendShortestFloat(QString &out, T value)
 {
     if (std::isnan(value))
         value = 0;
@@ -530,35 +530,47 @@ template <typename T> QString ShortestFloat(T value)
         value = value > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::lowest();
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
+    out += QLatin1String(buffer, result.ptr - buffer);
 }
 
-QString FloatText(const ComponentValue &value)
+void AppendFloat(QString &out, const ComponentValue &value)
 {
     switch (value.floatKind) {
     case FloatKind::Single:
-        return ShortestFloat(static_cast<float>(value.number)) + QLatin1Char('s');
+        AppendShortestFloat(out, static_cast<float>(value.number));
+        out += QLatin1Char('s');
+        return;
     case FloatKind::Currency:
-        return ShortestFloat(value.number) + QLatin1Char('c');
+        AppendShortestFloat(out, value.number);
+        out += QLatin1Char('c');
+        return;
     case FloatKind::Date:
-        return ShortestFloat(value.number) + QLatin1Char('d');
+        AppendShortestFloat(out, value.number);
+        out += QLatin1Char('d');
+        return;
     case FloatKind::Double:
-        return ShortestFloat(value.number) + QLatin1Char('f');
+        AppendShortestFloat(out, value.number);
+        out += QLatin1Char('f');
+        return;
     case FloatKind::Extended:
         break;
     }
-    QString text = ShortestFloat(value.number);
+    const qsizetype start = out.size();
+    AppendShortestFloat(out, value.number);
     // Without a "." or exponent the value would read back as an integer.
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QLatin1String(".0");
-    return text;
+    const QStringView written = QStringView(out).mid(start);
+    if (!written.contains(QLatin1Char('.')) && !written.contains(QLatin1Char('e')))
+        out += QLatin1String(".0");
 }
 
 // Printable ASCII stays quoted; everything else becomes a "#" code, so the
 // text survives any code page.
-QString QuotedPiece(QStringView piece)
+void AppendQuotedPiece(QString &out, QStringView piece)
 {
-    QString out;
+    if (piece.isEmpty()) {
+        out += QLatin1String("''");
+        return;
+    }
     bool quoted = false;
     for (QChar c : piece) {
         const ushort u = c.unicode();
@@ -575,106 +587,124 @@ QString QuotedPiece(QStringView piece)
                 out += QLatin1Char('\'');
                 quoted = false;
             }
-            out += QLatin1Char('#') + QString::number(u);
+            out += QLatin1Char('#');
+            out += QString::number(u);
         }
     }
     if (quoted)
         out += QLatin1Char('\'');
-    if (out.isEmpty())
-        out = QStringLiteral("''");
-    return out;
 }
 
-QString StringText(const QString &s, int level)
+void AppendString(QString &out, const QString &s, int level)
 {
-    if (s.size() <= StringPieceLength)
-        return QuotedPiece(s);
-    QString out;
-    for (qsizetype i = 0; i < s.size(); i += StringPieceLength) {
-        if (i > 0)
-            out += QStringLiteral(" +\r\n") + Indent(level + 1);
-        out += QuotedPiece(QStringView(s).mid(i, StringPieceLength));
+    for (qsizetype i = 0; i < s.size() || i == 0; i += StringPieceLength) {
+        if (i > 0) {
+            out += QLatin1String(" +\r\n");
+            AppendIndent(out, level + 1);
+        }
+        AppendQuotedPiece(out, QStringView(s).mid(i, StringPieceLength));
     }
-    return out;
 }
 
-QString BinaryText(const QByteArray &bytes, int level)
+void AppendBinary(QString &out, const QByteArray &bytes, int level)
 {
-    QString out = QStringLiteral("{");
+    out += QLatin1Char('{');
     for (qsizetype i = 0; i < bytes.size(); i += HexBytesPerLine) {
-        out += QStringLiteral("\r\n") + Indent(level + 1);
-        out += QString::fromLatin1(bytes.mid(i, HexBytesPerLine).toHex().toUpper());
+        out += QLatin1String("\r\n");
+        AppendIndent(out, level + 1);
+        out += QLatin1String(bytes.mid(i, HexBytesPerLine).toHex().toUpper());
     }
     out += QLatin1Char('}');
-    return out;
 }
 
 void WriteProperties(QString &out, const std::vector<ComponentProperty> &properties, int level);
 
-QString ValueText(const ComponentValue &value, int level)
+void AppendValue(QString &out, const ComponentValue &value, int level)
 {
     switch (value.kind) {
     case ValueKind::Null:
     case ValueKind::Nil:
-        return QStringLiteral("nil");
+        out += QLatin1String("nil");
+        return;
     case ValueKind::Integer:
-        return QString::number(value.integer);
+        out += QString::number(value.integer);
+        return;
     case ValueKind::Float:
-        return FloatText(value);
+        AppendFloat(out, value);
+        return;
     case ValueKind::String:
-        return StringText(value.text, level);
+        AppendString(out, value.text, level);
+        return;
     case ValueKind::Ident:
-        return value.text;
+        out += value.text;
+        return;
     case ValueKind::False:
-        return QStringLiteral("False");
+        out += QLatin1String("False");
+        return;
     case ValueKind::True:
-        return QStringLiteral("True");
+        out += QLatin1String("True");
+        return;
     case ValueKind::Binary:
-        return BinaryText(value.binary, level);
+        AppendBinary(out, value.binary, level);
+        return;
     case ValueKind::Set:
-        return QLatin1Char('[') + value.set.join(QStringLiteral(", ")) + QLatin1Char(']');
-    case ValueKind::List: {
-        QString out = QStringLiteral("(");
-        for (const auto &item : value.list)
-            out += QStringLiteral("\r\n") + Indent(level + 1) + ValueText(item, level + 1);
+        out += QLatin1Char('[');
+        out += value.set.join(QLatin1String(", "));
+        out += QLatin1Char(']');
+        return;
+    case ValueKind::List:
+        out += QLatin1Char('(');
+        for (const auto &item : value.list) {
+            out += QLatin1String("\r\n");
+            AppendIndent(out, level + 1);
+            AppendValue(out, item, level + 1);
+        }
         out += QLatin1Char(')');
-        return out;
-    }
-    case ValueKind::Collection: {
-        QString out = QStringLiteral("<");
+        return;
+    case ValueKind::Collection:
+        out += QLatin1Char('<');
         for (const auto &item : value.items) {
-            out += QStringLiteral("\r\n") + Indent(level + 1) + QStringLiteral("item");
+            out += QLatin1String("\r\n");
+            AppendIndent(out, level + 1);
+            out += QLatin1String("item");
             if (item.hasIndex)
                 out += QStringLiteral(" [%1]").arg(item.index);
-            out += QStringLiteral("\r\n");
+            out += QLatin1String("\r\n");
             WriteProperties(out, item.properties, level + 2);
-            out += Indent(level + 1) + QStringLiteral("end");
+            AppendIndent(out, level + 1);
+            out += QLatin1String("end");
         }
         out += QLatin1Char('>');
-        return out;
+        return;
     }
-    }
-    return {};
 }
 
 void WriteProperties(QString &out, const std::vector<ComponentProperty> &properties, int level)
 {
     for (const auto &property : properties) {
-        out += Indent(level) + property.name + QStringLiteral(" = ") +
-               ValueText(property.value, level) + QStringLiteral("\r\n");
+        AppendIndent(out, level);
+        out += property.name;
+        out += QLatin1String(" = ");
+        AppendValue(out, property.value, level);
+        out += QLatin1String("\r\n");
     }
 }
 
 void WriteNode(QString &out, const ComponentNode &node, int level)
 {
-    out += Indent(level) + QStringLiteral("object ");
-    if (!node.name.isEmpty())
-        out += node.name + QStringLiteral(": ");
-    out += node.className + QStringLiteral("\r\n");
+    AppendIndent(out, level);
+    out += QLatin1String("object ");
+    if (!node.name.isEmpty()) {
+        out += node.name;
+        out += QLatin1String(": ");
+    }
+    out += node.className;
+    out += QLatin1String("\r\n");
     WriteProperties(out, node.properties, level + 1);
     for (const auto &child : node.children)
         WriteNode(out, child, level + 1);
-    out += Indent(level) + QStringLiteral("end\r\n");
+    AppendIndent(out, level);
+    out += QLatin1String("end\r\n");
 }
 
 } // namespace
@@ -699,8 +729,13 @@ std::vector<ComponentNode> ParseAll(const QString &text)
 QString Write(const ComponentNode &node)
 {
     QString out;
-    WriteNode(out, node, 0);
+    Append(out, node);
     return out;
+}
+
+void Append(QString &out, const ComponentNode &node)
+{
+    WriteNode(out, node, 0);
 }
 
 } // namespace ComponentText

@@ -36,4 +36,7 @@ std::vector<ComponentNode> ParseAll(const QString &text);
 // Writes one object and its children; lines end in CR LF.
 QString Write(const ComponentNode &node);
 
+// Writes one object and its children at the end of out, as Write does.
+void Append(QString &out, const ComponentNode &node);
+
 } // namespace ComponentText

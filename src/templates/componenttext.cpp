@@ -34,7 +34,6 @@ public:
     explicit Lexer(const QString &text) : m_text(text) { next(); }
 
     Tok kind() const { return m_kind; }
-    const QString &symbol() const { return m_symbol; }
     const QString &string() const { return m_string; }
     QChar character() const { return m_char; }
     QChar floatType() const { return m_floatType; }
@@ -63,7 +62,7 @@ public:
     {
         if (m_kind != Tok::Symbol)
             fail(QStringLiteral("Identifier expected"));
-        QString s = m_symbol;
+        QString s = m_symbol.toString();
         next();
         return s;
     }
@@ -195,7 +194,7 @@ private:
         while (!atEnd() && isIdentPart(m_text[m_pos]))
             ++m_pos;
         m_kind = Tok::Symbol;
-        m_symbol = m_text.mid(start, m_pos - start);
+        m_symbol = QStringView(m_text).mid(start, m_pos - start);
     }
 
     void scanNumber()
@@ -230,13 +229,13 @@ private:
                     suffix == QLatin1Char('d') || suffix == QLatin1Char('f')) {
                     m_kind = Tok::Float;
                     m_floatType = suffix;
-                    m_number = m_text.mid(start, m_pos - start);
+                    m_number = QStringView(m_text).mid(start, m_pos - start);
                     ++m_pos;
                     return;
                 }
             }
         }
-        m_number = m_text.mid(start, m_pos - start);
+        m_number = QStringView(m_text).mid(start, m_pos - start);
     }
 
     void scanString()
@@ -297,9 +296,10 @@ private:
     int m_line = 1;
     int m_tokenLine = 1;
     Tok m_kind = Tok::End;
-    QString m_symbol;
+    // Symbols and numbers are views of the text: most are only compared or converted.
+    QStringView m_symbol;
     QString m_string;
-    QString m_number;
+    QStringView m_number;
     QChar m_char;
     QChar m_floatType;
 };

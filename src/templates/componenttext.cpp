@@ -313,11 +313,22 @@ public:
 
     ComponentNode parseObject(int depth = 0)
     {
+        ComponentNode node;
+        parseObjectInto(node, depth);
+        return node;
+    }
+
+    // Fills a node that may be reused: its lists keep the room they have.
+    void parseObjectInto(ComponentNode &node, int depth = 0)
+    {
+        node.className.clear();
+        node.name.clear();
+        node.properties.clear();
+        node.children.clear();
         if (depth > MaxNesting)
             m_lex.fail(QStringLiteral("Nesting too deep"));
         if (!(m_lex.isSymbol("object") || m_lex.isSymbol("inherited") || m_lex.isSymbol("inline")))
             m_lex.fail(QStringLiteral("object expected"));
-        ComponentNode node;
         node.line = m_lex.line();
         m_lex.next();
         QString first = m_lex.takeSymbol();
@@ -344,7 +355,6 @@ public:
             }
         }
         m_lex.next();
-        return node;
     }
 
 private:
@@ -715,6 +725,12 @@ ComponentNode Parse(const QString &text)
 {
     Parser parser(text);
     return parser.parseObject();
+}
+
+void ParseInto(ComponentNode &node, const QString &text)
+{
+    Parser parser(text);
+    parser.parseObjectInto(node);
 }
 
 std::vector<ComponentNode> ParseAll(const QString &text)

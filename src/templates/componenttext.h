@@ -29,6 +29,9 @@ namespace ComponentText {
 
 // Reads the first object of the text.
 ComponentNode Parse(const QString &text);
+// The same into a node reused from block to block (a loader reading many
+// objects): what the node held before is replaced.
+void ParseInto(ComponentNode &node, const QString &text);
 
 // Reads every object of the text, one after the other.
 std::vector<ComponentNode> ParseAll(const QString &text);

@@ -428,7 +428,8 @@ void TemplateReader::ReadBlock(const QString &searchText, TKZComponent *target, 
             created = NewObject(className, nullptr, FirstLineNamesObject(block));
     }
     try {
-        const ComponentNode node = ComponentText::Parse(block);
+        ComponentText::ParseInto(m_node, block);
+        const ComponentNode &node = m_node;
         if (isReportBlock)
             ReadReportNode(node);
         else if (target)

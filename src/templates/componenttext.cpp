@@ -9,7 +9,7 @@
 #include <optional>
 
 ComponentTextError::ComponentTextError(const QString &what, int line)
-    : EngineError(QStringLiteral("%1 on line %2").arg(what).arg(line)), m_line(line)
+    : EngineError(QStringLiteral("%1 on line %2").arg(what).arg(line)), m_reason(what), m_line(line)
 {
 }
 

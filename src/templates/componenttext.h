@@ -12,8 +12,11 @@ class ComponentTextError : public EngineError
 public:
     ComponentTextError(const QString &what, int line);
     int line() const { return m_line; }
+    // The message without its line.
+    const QString &reason() const { return m_reason; }
 
 private:
+    QString m_reason;
     int m_line;
 };
 

@@ -3,8 +3,11 @@
 // as it stands) and through the evaluator alone with a library whose
 // functions cost next to nothing, which isolates tokenizing, passes and
 // argument collection.
+#include "expr/aggregates.h"
 #include "expr/evaluator.h"
+#include "model/printables.h"
 #include "model/trozedazi.h"
+#include "sales_report.h"
 
 #include <QMap>
 #include <benchmark/benchmark.h>
@@ -81,6 +84,39 @@ void BM_Report(benchmark::State &state)
         benchmark::DoNotOptimize(report.ExpressionValue(0, expression, nullptr));
 }
 BENCHMARK(BM_Report)->DenseRange(0, std::size(Typical) - 1);
+
+// The typical texts of a report as an object in the data band evaluates them
+// for each record, through the built-in library and a real record set: the
+// cost once a text has been seen.
+const char *const PerRecord[] = {
+    "FIELDVAL(Price) * 1.2",
+    "IIF(FIELDVAL(Qty) > 6, 'many', 'few')",
+    "SUM(Price)",
+    "FIELDVAL('Qty') * FIELDVAL('Price')",
+};
+
+void BM_ReportPerRecord(benchmark::State &state)
+{
+    const QString expression = QString::fromLatin1(PerRecord[state.range(0)]);
+    state.SetLabel(PerRecord[state.range(0)]);
+    TROZedazi report;
+    report.SetDataSourceType(dstADO);
+    auto data = SalesRecords(1000);
+    report.Dataset = data;
+    auto *object = CreatePrintable<TKZExpression>(report.DataBand());
+    object->SetText(expression);
+    report.PrepareAggregates(QStringLiteral("Price"));
+    for (data->First(); !data->Eof(); data->Next())
+        Aggregates::FillAll(report);
+    data->First();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(report.ExpressionValue(ctReport, expression, object));
+        data->Next();
+        if (data->Eof())
+            data->First();
+    }
+}
+BENCHMARK(BM_ReportPerRecord)->DenseRange(0, std::size(PerRecord) - 1);
 
 // A first evaluation of texts never seen before: no cached token lists.
 void BM_EvaluatorUncached(benchmark::State &state)

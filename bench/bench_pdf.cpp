@@ -1,8 +1,8 @@
 // PDF and picture export of the benchmark report (bench/support/sales_report):
 // the time to format and to write the PDF, the file's size, and the peak
 // memory of the process; run one size per process (--benchmark_filter=/100000)
-// so that the peak belongs to it. bench/pdf_vs_reportlab.sh sets the PDF
-// figures beside ReportLab's canvas loop on the same rows.
+// so that the peak belongs to it. bench/pdf_vs_reportlab.sh sets the export
+// of the shared benchmark report beside ReportLab's canvas loop.
 #include "bench_support.h"
 #include "export/pdf_export.h"
 #include "export/picture_export.h"
@@ -27,6 +27,7 @@ void BM_FormatAndExportPdf(benchmark::State &state)
     const QString out = folder.filePath("report.pdf");
     double formatMs = 0;
     double pdfMs = 0;
+    double formattedMiB = 0;
     int pages = 0;
     for (auto _ : state) {
         TROZedazi report;
@@ -37,6 +38,7 @@ void BM_FormatAndExportPdf(benchmark::State &state)
         if (!report.FormatPages(100, nullptr, nullptr, nullptr))
             state.SkipWithError("formatting refused");
         formatMs = clock.nsecsElapsed() / 1e6;
+        formattedMiB = PeakResidentMiB();
         clock.restart();
         ExportPdf(report, out, 1, report.PageCount);
         pdfMs = clock.nsecsElapsed() / 1e6;
@@ -48,6 +50,9 @@ void BM_FormatAndExportPdf(benchmark::State &state)
     state.counters["format_ms"] = formatMs;
     state.counters["pdf_ms"] = pdfMs;
     state.counters["data_MiB"] = dataMiB;
+    // The peak before the PDF, beside the peak after it: the export itself
+    // should add about nothing, however many pages there are.
+    state.counters["formatted_MiB"] = formattedMiB;
     state.counters["peak_MiB"] = PeakResidentMiB();
     state.counters["pdf_MiB"] = QFile(out).size() / (1024.0 * 1024.0);
 }

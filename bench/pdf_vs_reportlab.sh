@@ -1,27 +1,57 @@
 #!/usr/bin/env bash
-# PDF export of the benchmark report beside ReportLab's canvas loop on the
-# same rows, in the same run: bench/pdf_vs_reportlab.sh [RECORDS] (100000).
-# Needs a build with benchmarks (build/bench/bench_pdf) and Debian's
-# python3-reportlab, which only /usr/bin/python3 sees.
+# The benchmark report (bench/report/bench_report.dtt over N rows that
+# bench/make_bench_db.py writes) exported to PDF by the built program, beside
+# ReportLab's canvas loop drawing the same bands to PDF, in one run. Prints
+# both times, the ratio, pages and peak memory.
+# Usage: bench/pdf_vs_reportlab.sh [ROWS...] (100000). Needs build/fscview,
+# /usr/bin/time, poppler-utils and Debian's python3-reportlab (/usr/bin/python3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=${FSC_BUILD_DIR:-build}
-records=${1:-100000}
+fscview=${FSC_BUILD_DIR:-build}/fscview
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-/usr/bin/python3 bench/make_sales_data.py "$records" >"$work/sales.csv"
-QT_QPA_PLATFORM=offscreen "$build_dir/bench/bench_pdf" \
-  --benchmark_filter="BM_FormatAndExportPdf/$records/" --benchmark_format=json >"$work/ours.json"
-/usr/bin/python3 bench/reportlab_canvas.py "$work/sales.csv" "$work/reportlab.pdf" >"$work/theirs.json"
-/usr/bin/python3 - "$work/ours.json" "$work/theirs.json" <<'PY'
-import json, sys
-ours = json.load(open(sys.argv[1]))["benchmarks"][0]
-theirs = json.load(open(sys.argv[2]))
-our_s = (ours["format_ms"] + ours["pdf_ms"]) / 1000
-print("records %d" % theirs["records"])
-print("Folioscope: %d pages, format %.2f s + PDF %.2f s = %.2f s, peak %.0f MiB, %.1f MiB file"
-      % (ours["pages"], ours["format_ms"] / 1000, ours["pdf_ms"] / 1000, our_s,
-         ours["peak_MiB"], ours["pdf_MiB"]))
-print("ReportLab:  %d pages, %.2f s" % (theirs["pages"], theirs["seconds"]))
-print("ReportLab takes %.2f times as long" % (theirs["seconds"] / our_s))
+[ $# -gt 0 ] || set -- 100000
+
+# seconds and peak MiB of a command, from /usr/bin/time -v
+measure() {
+  local name=$1
+  shift
+  /usr/bin/time -v -o "$work/$name.time" "$@" >"$work/$name.out" 2>"$work/$name.err" || {
+    cat "$work/$name.err" >&2
+    return 1
+  }
+  /usr/bin/python3 - "$work/$name.time" <<'PY'
+import sys
+fields = dict(line.strip().rsplit(": ", 1) for line in open(sys.argv[1]) if ": " in line)
+clock = fields["Elapsed (wall clock) time (h:mm:ss or m:ss)"].split(":")
+seconds = sum(float(part) * 60 ** i for i, part in enumerate(reversed(clock)))
+print("%.3f %.1f" % (seconds, int(fields["Maximum resident set size (kbytes)"]) / 1024))
 PY
+}
+
+pages() {
+  pdfinfo "$1" | awk '/^Pages:/ {print $2}'
+}
+
+export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
+for rows in "$@"; do
+  rm -f "$work"/*.sqlite "$work"/*.pdf
+  /usr/bin/python3 bench/make_bench_db.py "$rows" "$work/bench.sqlite"
+  cp bench/report/bench_report.dtt "$work/"
+  read -r ours ours_mib < <(measure ours "$fscview" "$work/bench_report.dtt" \
+    "-exporttofile=$work/report.pdf" -closewhendone)
+  read -r theirs theirs_mib < <(measure theirs /usr/bin/python3 bench/reportlab_bench_report.py \
+    "$work/bench.sqlite" "$work/reportlab.pdf")
+  /usr/bin/python3 - "$rows" "$ours" "$ours_mib" "$(pages "$work/report.pdf")" \
+    "$(du -k "$work/report.pdf" | cut -f1)" "$theirs" "$theirs_mib" \
+    "$(pages "$work/reportlab.pdf")" <<'PY'
+import sys
+rows, ours, ours_mib, our_pages, our_kib, theirs, theirs_mib, their_pages = sys.argv[1:]
+print("%s rows" % rows)
+print("  benchmark report to PDF:  %7.2f s, peak %6.1f MiB, %s pages, %.1f MiB file"
+      % (float(ours), float(ours_mib), our_pages, int(our_kib) / 1024))
+print("  ReportLab canvas to PDF:  %7.2f s, peak %6.1f MiB, %s pages"
+      % (float(theirs), float(theirs_mib), their_pages))
+print("  ReportLab takes %.2f times as long" % (float(theirs) / max(float(ours), 1e-3)))
+PY
+done

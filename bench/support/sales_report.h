@@ -6,9 +6,9 @@
 
 class TROZedazi;
 
-// The benchmark report: sales rows of a region, item, quantity and price,
-// the region changing every 500 rows; bench/make_sales_data.py writes the
-// same rows for the outside comparisons.
+// The in-process benchmark report: sales rows of a region, item, quantity
+// and price, the region changing every 500 rows. The comparisons with
+// outside programs use bench/report/bench_report.dtt instead.
 std::shared_ptr<MemoryRecordSet> SalesRecords(int count);
 // A page header, group header and totals, six data columns and a page footer
 // with the page count.

@@ -227,6 +227,24 @@ SqlSettings OdbcSettings(const QString &odbcString, TDBDrv kind)
     return settings;
 }
 
+// psqlODBC keeps a whole result in memory unless it reads through a cursor.
+// Reports read their rows forward once, so a string that names that driver
+// and says nothing about it reads in batches; a data source name keeps the
+// setting of its odbc.ini section.
+QString WithCursorReads(const QString &odbcString, const QString &driver)
+{
+    const QString name = QFileInfo(driver).fileName().toLower();
+    const bool psqlOdbc =
+        name.startsWith(QLatin1String("postgresql")) || name.startsWith(QLatin1String("psqlodbc"));
+    if (!psqlOdbc ||
+        !ConnectionKeyValue(odbcString + u';', QStringLiteral("UseDeclareFetch=")).isEmpty())
+        return odbcString;
+    QString result = odbcString;
+    if (!result.isEmpty() && !result.endsWith(u';'))
+        result += u';';
+    return result + QStringLiteral("UseDeclareFetch=1;Fetch=2000;");
+}
+
 // Access files are read-only through MDBTools.
 SqlSettings AccessSettings(const QString &file, const DriverList &drivers)
 {
@@ -424,6 +442,7 @@ SqlSettings SettingsFrom(const QString &connectionString, const DriverList &driv
             return withCredentials(settings);
         }
         SqlSettings settings = OdbcSettings(OdbcPart(connectionString), DriverKindFromName(driver));
+        settings.DatabaseName = WithCursorReads(settings.DatabaseName, driver);
         // A bare data source goes by name: unixODBC finds DSNs of its user
         // configuration only that way, not through "DSN=" strings.
         QString rest = settings.DatabaseName;

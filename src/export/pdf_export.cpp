@@ -1,6 +1,7 @@
 #include "export/pdf_export.h"
 
 #include "export/export_file.h"
+#include "export/pdf_document.h"
 #include "export/pdf_finish.h"
 #include "layout/pagedraw.h"
 #include "layout/pagestore.h"
@@ -11,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/font_notices.h"
 
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QTemporaryFile>
@@ -35,14 +37,14 @@ QPageLayout PaperOf(const TROZedazi &report)
                        QMarginsF(0, 0, 0, 0));
 }
 
-void DrawPages(TROZedazi &report, QPdfWriter &writer, int first, int last)
+template <class NewPage>
+void DrawPages(TROZedazi &report, Canvas &canvas, int first, int last, NewPage newPage)
 {
     const int w = PageWidthOf(report);
     const int h = PageHeightOf(report);
-    Canvas canvas(&writer);
     for (int page = first; page <= last; ++page) {
-        if (page > first && !writer.newPage())
-            throw FscError(QStringLiteral("Cannot add a page to the PDF file."));
+        if (!newPage(page))
+            return;
         const int level = canvas.SaveDC();
         canvas.SetMapMode(MM_ANISOTROPIC);
         canvas.SetWindowExt(ScreenPixelsPerInchX(), ScreenPixelsPerInchY());
@@ -50,16 +52,44 @@ void DrawPages(TROZedazi &report, QPdfWriter &writer, int first, int last)
         report.DrawPageEx(&canvas, nullptr, false, page, w, h);
         canvas.RestoreDC(level);
     }
-    canvas.EndPaint();
 }
 
-} // namespace
-
-void ExportPdf(TROZedazi &report, const QString &fileName, int firstPage, int lastPage)
+PdfInformation InformationOf(TROZedazi &report)
 {
-    const auto [first, last] = PagesToExport(report, firstPage, lastPage);
-    // Qt's writer goes to a temporary file first: finishing the PDF copies
-    // it object by object into the export file.
+    return {report.DocTitle(), report.Author(), Creator};
+}
+
+// Our own writer, page by page; false (and no file) when a page has
+// drawing it cannot take exactly.
+bool ExportOwnPdf(TROZedazi &report, const QString &fileName, int first, int last)
+{
+    ExportFile file(fileName);
+    PdfDocument pdf(file, PaperOf(report), PdfResolution);
+    {
+        Canvas canvas(&pdf);
+        DrawPages(report, canvas, first, last, [&](int page) {
+            if (page > first)
+                pdf.EndPage();
+            if (pdf.Refused())
+                return false;
+            pdf.BeginPage();
+            return true;
+        });
+        canvas.EndPaint();
+    }
+    if (pdf.Refused())
+        return false;
+    pdf.EndPage();
+    pdf.Finish(InformationOf(report));
+    file.Commit();
+    return true;
+}
+
+// Qt's writer, for what ours cannot draw: it goes to a temporary file
+// first, and finishing the PDF copies it object by object into the export
+// file.
+void ExportQtPdf(TROZedazi &report, const QString &fileName, int first, int last)
+{
     QTemporaryFile drawn;
     if (!drawn.open())
         throw FscError(
@@ -70,10 +100,29 @@ void ExportPdf(TROZedazi &report, const QString &fileName, int firstPage, int la
         writer.setPageLayout(PaperOf(report));
         writer.setTitle(report.DocTitle());
         writer.setCreator(Creator);
-        FontFallbackNotices notices;
-        DrawPages(report, writer, first, last);
+        Canvas canvas(&writer);
+        DrawPages(report, canvas, first, last, [&](int page) {
+            if (page > first && !writer.newPage())
+                throw FscError(QStringLiteral("Cannot add a page to the PDF file."));
+            return true;
+        });
+        canvas.EndPaint();
     }
     ExportFile file(fileName);
-    FinishPdf(drawn, file, {report.DocTitle(), report.Author(), Creator});
+    FinishPdf(drawn, file, InformationOf(report));
     file.Commit();
+}
+
+} // namespace
+
+void ExportPdf(TROZedazi &report, const QString &fileName, int firstPage, int lastPage)
+{
+    const auto [first, last] = PagesToExport(report, firstPage, lastPage);
+    FontFallbackNotices notices;
+    // A device or pipe is written in place, so a second try could not take
+    // back what the first wrote: it gets the writer that draws everything.
+    const QFileInfo target(fileName);
+    const bool inPlace = target.exists() && !target.isFile();
+    if (inPlace || !ExportOwnPdf(report, fileName, first, last))
+        ExportQtPdf(report, fileName, first, last);
 }

@@ -95,18 +95,27 @@ QByteArray PdfText(const QString &text)
     return hex + '>';
 }
 
-QByteArray InformationObject(int number, const PdfInformation &information)
+} // namespace
+
+QByteArray PdfInformationDictionary(const PdfInformation &information)
 {
-    QByteArray object =
-        QByteArray::number(number) + " 0 obj\n<<\n/Title " + PdfText(information.Title) + "\n";
+    QByteArray object = "<<\n/Title " + PdfText(information.Title) + "\n";
     if (!information.Author.isEmpty())
         object += "/Author " + PdfText(information.Author) + "\n";
     object +=
         "/Creator " + PdfText(information.Creator) + "\n/Producer " + PdfText(information.Creator) +
         "\n/CreationDate (D:" +
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
-        "Z)\n>>\nendobj\n";
+        "Z)\n>>";
     return object;
+}
+
+namespace {
+
+QByteArray InformationObject(int number, const PdfInformation &information)
+{
+    return QByteArray::number(number) + " 0 obj\n" + PdfInformationDictionary(information) +
+           "\nendobj\n";
 }
 
 // Gives "/BaseFont /Name" the subset tag of Name's descriptor; descriptors

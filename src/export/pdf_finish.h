@@ -22,3 +22,6 @@ struct PdfInformation
 // then writes a new cross-reference table. One object at a time is in
 // memory. Throws FscError when the PDF is not of that form.
 void FinishPdf(QIODevice &source, ExportFile &out, const PdfInformation &information);
+
+// The document information dictionary ("<< /Title ... >>") of a PDF.
+QByteArray PdfInformationDictionary(const PdfInformation &information);

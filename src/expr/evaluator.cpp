@@ -1,10 +1,10 @@
 #include "expr/evaluator.h"
 
+#include "expr/text_plans.h"
 #include "model/trozedazi.h"
-#include "templates/kzparser.h"
 
 #include <QHash>
-#include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,8 +20,6 @@ constexpr int MaxPasses = 2000;
 constexpr int MaxEmbeddedExpressions = 2000;
 constexpr int MaxNesting = 64;
 constexpr qsizetype MaxTextLength = 1 << 20;
-constexpr qsizetype MaxCachedTextLength = 512;
-constexpr int MaxCachedTexts = 4096;
 // Token visits allowed for one whole evaluation; a real expression needs a
 // few hundred. Beyond it the evaluation stops reducing and returns what it
 // has, so hostile nesting cannot take cubic time.
@@ -33,85 +31,6 @@ const QString OpenHold = QStringLiteral("{{{");
 const QString CloseHold = QStringLiteral("}}}");
 const QString TrueWord = QStringLiteral("True");
 const QString FalseWord = QStringLiteral("False");
-
-const QSet<QString> &FunctionNames()
-{
-    static const QSet<QString> names = [] {
-        QSet<QString> s;
-        for (const char *n : {"INT",
-                              "ABS",
-                              "FRAC",
-                              "SQRT",
-                              "ROUND",
-                              "POWER",
-                              "EXP",
-                              "LN",
-                              "COS",
-                              "SIN",
-                              "TAN",
-                              "ATAN",
-                              "FORMATDATETIME",
-                              "NUMTOWORDS",
-                              "ORDINALNUMBER",
-                              "FILECREATED",
-                              "FILELASTMODIFIED",
-                              "FILELASTACCESSED",
-                              "FILESIZE",
-                              "EXTRACTFILENAME",
-                              "EXTRACTFILEEXT",
-                              "EXTRACTFILEDIR",
-                              "EXTRACTFILEPATH",
-                              "POS",
-                              "SUBSTR",
-                              "SUBSTRCOUNT",
-                              "REPLACE",
-                              "STR",
-                              "UPPER",
-                              "LOWER",
-                              "CAPITALIZE",
-                              "PRETTY",
-                              "CONCAT",
-                              "LENGTH",
-                              "TRIM",
-                              "TRIMLEFT",
-                              "TRIMRIGHT",
-                              "UNQUOTE",
-                              "FIELDVAL",
-                              "PARAMVAL",
-                              "ISNULL",
-                              "FIELDEXISTS",
-                              "NVL",
-                              "IIF",
-                              "QUERYRES",
-                              "COMPAREDATETIME",
-                              "ADDDATETIME",
-                              "DATETIMEDIFF",
-                              "MIN",
-                              "MAX",
-                              "SUM",
-                              "AVERAGE",
-                              "COUNT",
-                              "MINEX",
-                              "MAXEX",
-                              "SUMEX",
-                              "AVERAGEEX",
-                              "COUNTEX"})
-            s.insert(QString::fromLatin1(n));
-        return s;
-    }();
-    return names;
-}
-
-bool IsFunctionName(const QString &word)
-{
-    return FunctionNames().contains(word);
-}
-
-bool IsOperatorWord(const QString &word)
-{
-    return word == "MOD"_L1 || word == "DIV"_L1 || word == "NOT"_L1 || word == "AND"_L1 ||
-           word == "OR"_L1 || word == "XOR"_L1;
-}
 
 // An operator sign or an operator word in any case; what passes end with.
 bool CountsAsOperator(const QString &t)
@@ -126,50 +45,15 @@ bool CountsAsOperator(const QString &t)
         if (t == "<>"_L1 || t == ">="_L1 || t == "<="_L1)
             return true;
     }
-    return IsOperatorWord(t.toUpper());
-}
-
-bool IsConditionalAggregate(const QString &word)
-{
-    return word == "MINEX"_L1 || word == "MAXEX"_L1 || word == "SUMEX"_L1 ||
-           word == "AVERAGEEX"_L1 || word == "COUNTEX"_L1;
-}
-
-bool IsRecordDependent(const QString &word)
-{
-    return IsConditionalAggregate(word) || word == "FIELDVAL"_L1 || word == "PARAMVAL"_L1 ||
-           word == "ISNULL"_L1 || word == "QUERYRES"_L1;
-}
-
-ArgumentStyle StyleOf(const QString &name)
-{
-    static const QSet<QString> separate = {
-        "POS",    "POWER",      "ADDDATETIME", "COMPAREDATETIME", "DATETIMEDIFF", "FORMATDATETIME",
-        "NVL",    "NUMTOWORDS", "SUBSTRCOUNT", "CONCAT",          "SUBSTR",       "IIF",
-        "REPLACE"};
-    if (IsConditionalAggregate(name))
-        return ArgumentStyle::Raw;
-    return separate.contains(name) ? ArgumentStyle::Separate : ArgumentStyle::Single;
-}
-
-bool IsNumber(const Entry &e)
-{
-    return e.Kind == kindInteger || e.Kind == kindFloat;
-}
-
-bool IsString(const Entry &e)
-{
-    return e.Kind == kindString || e.Kind == kindWideString;
-}
-
-bool IsTrueText(const QString &t)
-{
-    return t.compare("true"_L1, Qt::CaseInsensitive) == 0;
-}
-
-bool IsBoolText(const QString &t)
-{
-    return IsTrueText(t) || t.compare("false"_L1, Qt::CaseInsensitive) == 0;
+    for (const QChar c : t) {
+        if (c.unicode() >= 0x80) // upper cases of some letters are plain letters
+            return IsOperatorWord(t.toUpper());
+    }
+    for (const char *word : {"MOD", "DIV", "NOT", "AND", "OR", "XOR"}) {
+        if (t.compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool IsComparison(const QString &t)
@@ -178,11 +62,6 @@ bool IsComparison(const QString &t)
         return false;
     return t == ">"_L1 || t == "<"_L1 || t == "="_L1 || t == "<>"_L1 || t == ">="_L1 ||
            t == "<="_L1;
-}
-
-bool IsQuoted(const QString &t)
-{
-    return t.size() >= 2 && t.startsWith(u'\'') && t.endsWith(u'\'');
 }
 
 QString Dequoted(const QString &t)
@@ -196,17 +75,6 @@ bool IsOneOf(const QString &t, std::initializer_list<QLatin1StringView> words)
         if (t == w)
             return true;
     return false;
-}
-
-bool IsWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
-
-bool FuseAtJoin(const QString &collected, const QString &piece)
-{
-    return !collected.isEmpty() && !piece.isEmpty() && IsWordChar(collected.back()) &&
-           IsWordChar(piece.front());
 }
 
 // Integers as the language reads them: decimal or "$" hexadecimal.
@@ -224,143 +92,6 @@ std::optional<qint64> ParseInteger(const QString &text)
     if (!ok)
         return std::nullopt;
     return value;
-}
-
-// Token lists of short texts are cached: the same expressions are evaluated
-// for every record, and every pass re-reads its text.
-enum WordFlag : unsigned
-{
-    wordFunction = 1,
-    wordOperator = 2,
-    wordConditionalAggregate = 4,
-    wordRecordDependent = 8,
-};
-
-unsigned WordFlags(const Entry &e)
-{
-    if (e.Kind != kindSymbol)
-        return 0;
-    unsigned flags = 0;
-    if (IsFunctionName(e.Text))
-        flags |= wordFunction;
-    if (IsOperatorWord(e.Text))
-        flags |= wordOperator;
-    if (IsConditionalAggregate(e.Text))
-        flags |= wordConditionalAggregate;
-    if (IsRecordDependent(e.Text))
-        flags |= wordRecordDependent;
-    return flags;
-}
-
-bool IsAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-// One blank-free word of a plain text as the tokenizer reads it: digits
-// (an integer), digits "." digits (a float), a lone "-" (the tokenizer takes
-// it for the start of a number) or a one-character operator.
-std::optional<Entry> PlainWord(QStringView word)
-{
-    if (word.size() == 1 && QStringView(u"*/+(),<>=").contains(word.front()))
-        return Entry{word.toString(), word.front().unicode()};
-    if (word == u"-")
-        return Entry{word.toString(), kindInteger};
-    int digits = 0;
-    int dots = 0;
-    bool digitAfterDot = false;
-    for (const QChar c : word) {
-        if (IsAsciiDigit(c)) {
-            ++digits;
-            digitAfterDot = dots > 0;
-        } else if (c == u'.' && digits > 0 && dots == 0) {
-            ++dots;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (digits == 0 || (dots > 0 && !digitAfterDot))
-        return std::nullopt;
-    return Entry{word.toString(), dots > 0 ? int(kindFloat) : int(kindInteger)};
-}
-
-// Between passes a text comes back with the record's numbers in it ("5 *
-// 0.25"), and call arguments are often one number: new texts for every
-// record. Such plain texts are split here exactly as the tokenizer would
-// split them, so they cost no tokenizer run and do not crowd the cache.
-bool SplitPlainText(const QString &text, Entries &entries)
-{
-    constexpr qsizetype MaxPlainLength = 256;
-    if (text.isEmpty() || text.size() > MaxPlainLength)
-        return false;
-    for (const QChar c : text) {
-        if (!IsAsciiDigit(c) && !QStringView(u" .-*/+(),<>=").contains(c))
-            return false;
-    }
-    entries.clear();
-    const QStringView all(text);
-    for (qsizetype start = 0; start < all.size();) {
-        qsizetype end = all.indexOf(u' ', start);
-        if (end < 0)
-            end = all.size();
-        if (end > start) {
-            std::optional<Entry> entry = PlainWord(all.sliced(start, end - start));
-            if (!entry)
-                return false;
-            entries.push_back(std::move(*entry));
-        }
-        start = end + 1;
-    }
-    return !entries.empty();
-}
-
-// The result stays valid until the next call; long texts are kept in
-// scratch instead of the cache.
-const Entries &TokensOf(const QString &text, Entries &scratch)
-{
-    if (SplitPlainText(text, scratch))
-        return scratch;
-    thread_local QHash<QString, Entries> cache;
-    const bool cacheable = text.size() <= MaxCachedTextLength;
-    if (cacheable) {
-        const auto it = cache.constFind(text);
-        if (it != cache.constEnd())
-            return it.value();
-    }
-    Entries entries;
-    const TokenList list = BuildTokenList(text);
-    entries.reserve(list.size());
-    for (const TokenListEntry &e : list) {
-        entries.push_back({e.Text, e.Kind});
-        entries.back().Word = WordFlags(entries.back());
-    }
-    if (!cacheable) {
-        scratch = std::move(entries);
-        return scratch;
-    }
-    if (cache.size() >= MaxCachedTexts)
-        cache.clear();
-    return *cache.insert(text, std::move(entries));
-}
-
-int TokenCountOf(const QString &text)
-{
-    Entries scratch;
-    return static_cast<int>(TokensOf(text, scratch).size());
-}
-
-// The parts between the breaks put in at the given positions.
-QStringList SplitAtBreaks(const QString &collected, const std::vector<qsizetype> &breaks)
-{
-    QStringList parts;
-    parts.reserve(static_cast<qsizetype>(breaks.size()) + 1);
-    qsizetype start = 0;
-    for (const qsizetype at : breaks) {
-        parts.append(collected.sliced(start, at - start));
-        start = at + ParamBreak.size();
-    }
-    parts.append(collected.sliced(start));
-    return parts;
 }
 
 // The operator before L is the output entry before L, and counts only when
@@ -589,25 +320,38 @@ ExpressionEvaluator::TextResult ExpressionEvaluator::EvaluateTextOnce(const QStr
 
         PassFlags flags;
         Entries scratch;
-        const Entries &tokens = TokensOf(current, scratch);
+        std::shared_ptr<TextPlan> plan;
+        const Entries &tokens = TokensOf(current, scratch, &plan);
         // One value that is not a name (a quoted text, a number) is the result as it stands.
         if (tokens.size() == 1 && tokens.front().Kind != kindSymbol) {
             m_work += 2;
             return SingleValue(tokens.front(), current, text, whole);
         }
-        const Entries substituted = Substitute(tokens, flags);
+        Entries own;
+        // Substitution changes names only: a list without one (a pass over
+        // numbers and operators) stands as it is.
+        const bool named = std::any_of(tokens.begin(), tokens.end(),
+                                       [](const Entry &e) { return e.Kind == kindSymbol; });
+        const Entries &substituted = !named                  ? tokens
+                                     : plan && plan->Derived ? Substitute(*plan, flags, own)
+                                                             : (own = Substitute(tokens, flags));
         m_work += static_cast<qint64>(substituted.size()) + 1;
         if (substituted.size() == 1)
             return SingleValue(substituted.front(), current, text, whole);
 
-        out = ReducePass(substituted, flags);
+        // The plan's collected calls hold only for its own substituted list.
+        const TextPlan *calls = plan && &substituted == &plan->Substituted ? plan.get() : nullptr;
+        out = ReducePass(substituted, flags, calls);
 
         int identifiers = 0, numbers = 0, strings = 0, quoted = 0, operators = 0;
-        QString joined;
+        // One entry, the usual end, is shared rather than copied.
+        QString joined = out.size() == 1 ? out.front().Text : QString();
         for (const Entry &e : out) {
-            if (&e != &out.front())
-                joined += u' ';
-            joined += e.Text;
+            if (out.size() > 1) {
+                if (&e != &out.front())
+                    joined += u' ';
+                joined += e.Text;
+            }
             if (e.Kind == kindSymbol)
                 ++identifiers;
             else if (IsNumber(e))
@@ -662,48 +406,37 @@ ExpressionEvaluator::TextResult ExpressionEvaluator::SingleValue(const Entry &on
 
 Entries ExpressionEvaluator::Substitute(const Entries &tokens, PassFlags &flags)
 {
-    Entries out;
-    out.reserve(tokens.size());
-    bool inAggregate = false;
-    bool inCondition = false;
-    int depth = 0;
-    for (const Entry &t : tokens) {
-        if (!inAggregate) {
-            if (t.Word & wordConditionalAggregate) {
-                inAggregate = true;
-                depth = 0;
-            }
-        } else {
-            if (t.Kind == '(') {
-                ++depth;
-            } else if (t.Kind == ')') {
-                if (inCondition)
-                    --depth;
-            } else if (t.Kind == ',' && depth == 1 && !inCondition) {
-                inCondition = true;
-            }
-            if (inCondition && depth == 0)
-                inAggregate = inCondition = false;
-        }
-        if (t.Word & wordRecordDependent)
-            ++flags.RecordDependent;
-        // A conditional aggregate's condition is evaluated per record later.
-        if (inCondition || t.Kind != kindSymbol || (t.Word & (wordFunction | wordOperator))) {
-            out.push_back(t);
-            continue;
-        }
-        if (std::optional<ExprValue> value = m_library.Variable(m_context, t.Text)) {
-            if (value->Text.contains(PageCountPlaceholder))
-                flags.PlaceholderSeen = true;
-            out.push_back({std::move(value->Text), value->Kind});
-            continue;
-        }
-        out.push_back({t.Text, kindString});
-    }
-    return out;
+    return SubstituteTokens(tokens, flags.RecordDependent, [&](size_t, const Entry &t) {
+        std::optional<ExprValue> value = m_library.Variable(m_context, t.Text);
+        if (value && value->Text.contains(PageCountPlaceholder))
+            flags.PlaceholderSeen = true;
+        return value;
+    });
 }
 
-Entries ExpressionEvaluator::ReducePass(const Entries &input, const PassFlags &flags)
+// The plan's list with the values of the names that are variables; the
+// plan's own list, uncopied, when none is.
+const Entries &ExpressionEvaluator::Substitute(const TextPlan &plan, PassFlags &flags, Entries &own)
+{
+    flags.RecordDependent += plan.RecordDependent;
+    bool copied = false;
+    for (const size_t index : plan.Names) {
+        std::optional<ExprValue> value = m_library.Variable(m_context, plan.Tokens[index].Text);
+        if (!value)
+            continue;
+        if (!copied) {
+            own = plan.Substituted;
+            copied = true;
+        }
+        if (value->Text.contains(PageCountPlaceholder))
+            flags.PlaceholderSeen = true;
+        own[index] = {std::move(value->Text), value->Kind};
+    }
+    return copied ? own : plan.Substituted;
+}
+
+Entries ExpressionEvaluator::ReducePass(const Entries &input, const PassFlags &flags,
+                                        const TextPlan *plan)
 {
     if (flags.HoldsPageCount())
         return input;
@@ -719,14 +452,14 @@ Entries ExpressionEvaluator::ReducePass(const Entries &input, const PassFlags &f
             ++i;
             continue;
         }
-        i = Reduce(input, i, out);
+        i = Reduce(input, i, out, plan);
     }
     return out;
 }
 
 // Reduces input entry i into out; returns the index of the next entry to
 // look at.
-size_t ExpressionEvaluator::Reduce(const Entries &in, size_t i, Entries &out)
+size_t ExpressionEvaluator::Reduce(const Entries &in, size_t i, Entries &out, const TextPlan *plan)
 {
     const Entry &w = in[i];
     const Entry *left = out.empty() ? nullptr : &out.back();
@@ -780,8 +513,8 @@ size_t ExpressionEvaluator::Reduce(const Entries &in, size_t i, Entries &out)
         return i + 1;
     }
 
-    if (w.Kind == kindSymbol && right && right->Kind == '(' && IsFunctionName(w.Text))
-        return CallFunction(in, i, out);
+    if (w.Kind == kindSymbol && right && right->Kind == '(' && NamesFunction(w))
+        return CallFunction(in, i, out, plan);
 
     return ReduceOperator(in, i, out);
 }
@@ -867,68 +600,36 @@ bool ExpressionEvaluator::TryParenthesis(const Entry &value, const Entries &in, 
     return true;
 }
 
-size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &out)
+size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &out,
+                                         const TextPlan *plan)
 {
-    FunctionCall call;
-    call.Name = in[i].Text;
-    call.Style = StyleOf(call.Name);
-    const bool splitAtCommas = call.Style != ArgumentStyle::Single;
-
     if (m_work > MaxWork) {
         out.push_back(in[i]);
         return i + 1;
     }
-    size_t j = i + 2;
-    int depth = 0;
-    bool first = true;
-    // Where the breaks went in; only an argument holding "<" could hold
-    // break text of its own and need the general split.
-    std::vector<qsizetype> breaks;
-    bool breakLookalike = false;
-    for (; j < in.size(); ++j, ++m_work) {
-        const Entry &t = in[j];
-        if (t.Kind == '(') {
-            ++depth;
-        } else if (t.Kind == ')') {
-            if (depth == 0) {
-                ++j;
-                break;
-            }
-            --depth;
-        } else if (t.Kind == ',' && depth == 0 && splitAtCommas) {
-            breaks.push_back(call.Collected.size());
-            call.Collected += ParamBreak;
-            first = false;
-            continue;
-        }
-        // Bare True and False stay Boolean words: IIF(c, TRUE, FALSE) must give
-        // TRUE, which a script can assign to VISIBLE; only the quoted words
-        // are meant to stay texts.
-        const bool quote = !first && IsString(t) && !IsQuoted(t.Text) && !IsBoolText(t.Text);
-        const QString piece = quote ? u'\'' + t.Text + u'\'' : t.Text;
-        // Joined without blanks, "x MOD 2" would read back as "xMOD2".
-        if (FuseAtJoin(call.Collected, piece))
-            call.Collected += u' ';
-        call.Collected += piece;
-        breakLookalike = breakLookalike || piece.contains(u'<');
-        first = false;
-    }
-    const size_t next = j;
-
-    if (!splitAtCommas)
-        call.RawArguments = QStringList{call.Collected};
-    else if (breakLookalike)
-        call.RawArguments = call.Collected.split(ParamBreak);
-    else
-        call.RawArguments = SplitAtBreaks(call.Collected, breaks);
+    FunctionCall call;
+    call.Name = in[i].Text;
+    const CallPlan *known = plan && plan->Calls[i].Known ? &plan->Calls[i] : nullptr;
+    call.Style = known ? known->Style : StyleOf(call.Name);
+    const CollectedCall collected =
+        known ? static_cast<const CollectedCall &>(*known) : CollectArguments(in, i, call.Style);
+    m_work += collected.Work;
+    const size_t next = collected.Next;
+    call.Collected = collected.Collected;
+    call.RawArguments = collected.RawArguments;
+    const auto shortcut = [known](qsizetype k) {
+        return known ? &known->Shortcuts[static_cast<size_t>(k)] : nullptr;
+    };
     switch (call.Style) {
     case ArgumentStyle::Raw:
         call.Arguments = call.RawArguments;
         break;
     case ArgumentStyle::Separate:
-        for (const QString &argument : std::as_const(call.RawArguments)) {
+        call.Arguments.reserve(call.RawArguments.size());
+        for (qsizetype k = 0; k < call.RawArguments.size(); ++k) {
+            const QString &argument = call.RawArguments.at(k); // no detach from the plan
             try {
-                call.Arguments.append(EvaluateText(argument, false).Text);
+                call.Arguments.append(EvaluateArgument(argument, shortcut(k)));
             } catch (const FscError &e) {
                 NoteGotPast(m_context, e.message());
                 call.Arguments.append(argument);
@@ -937,7 +638,7 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
         break;
     case ArgumentStyle::Single:
         try {
-            call.Arguments.append(EvaluateText(call.Collected, false).Text);
+            call.Arguments.append(EvaluateArgument(call.Collected, shortcut(0)));
         } catch (const FscError &e) {
             NoteGotPast(m_context, e.message());
             call.Arguments.append(QString());
@@ -958,6 +659,21 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
     }
     out.push_back(in[i]);
     return i + 1;
+}
+
+// An argument that is one value or one name is what a pass over it would
+// give, without the pass; the work and nesting are counted as the pass would.
+QString ExpressionEvaluator::EvaluateArgument(const QString &argument,
+                                              const ArgumentShortcut *shortcut)
+{
+    if (!shortcut || shortcut->What == ArgumentShortcut::Kind::None || m_work > MaxWork)
+        return EvaluateText(argument, false).Text;
+    NestingGuard guard(m_depth);
+    m_work += 2;
+    if (shortcut->What == ArgumentShortcut::Kind::Value)
+        return shortcut->Text;
+    std::optional<ExprValue> value = m_library.Variable(m_context, shortcut->Text);
+    return value ? std::move(value->Text) : shortcut->Text;
 }
 
 void NoteGotPast(const EvaluationContext &context, const QString &message)

@@ -19,6 +19,9 @@ class TKZComponent;
 
 namespace expr {
 
+struct TextPlan;
+struct ArgumentShortcut;
+
 // What the expression language puts before a failure: the name of the object
 // whose text failed, so the user can find it in the template.
 QString FailurePrefix(const TROZedazi &report, const TKZComponent *component);
@@ -89,10 +92,13 @@ private:
     static TextResult SingleValue(const Entry &only, const QString &current, const QString &text,
                                   bool whole);
     Entries Substitute(const Entries &tokens, PassFlags &flags);
-    Entries ReducePass(const Entries &input, const PassFlags &flags);
-    size_t Reduce(const Entries &in, size_t i, Entries &out);
+    const Entries &Substitute(const TextPlan &plan, PassFlags &flags, Entries &own);
+    // A plan, when given, is the one whose substituted list is the input.
+    Entries ReducePass(const Entries &input, const PassFlags &flags, const TextPlan *plan);
+    size_t Reduce(const Entries &in, size_t i, Entries &out, const TextPlan *plan);
     size_t ReduceOperator(const Entries &in, size_t i, Entries &out);
-    size_t CallFunction(const Entries &in, size_t i, Entries &out);
+    size_t CallFunction(const Entries &in, size_t i, Entries &out, const TextPlan *plan);
+    QString EvaluateArgument(const QString &argument, const ArgumentShortcut *shortcut);
     bool TryParenthesis(const Entry &value, const Entries &in, size_t &next, Entries &out) const;
 
     struct Memo

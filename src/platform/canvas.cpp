@@ -2,6 +2,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/canvas_private.h"
+#include "platform/canvas_sink.h"
 #include "platform/device_metrics.h"
 #include "platform/rounding.h"
 
@@ -230,7 +231,7 @@ CanvasRegion CanvasRegion::Intersected(const CanvasRegion &other) const
 
 // ---------------------------------------------------------------- canvas
 
-Canvas::Canvas(QPaintDevice *device) : m_device(device)
+Canvas::Canvas(QPaintDevice *device) : m_device(device), m_sink(dynamic_cast<CanvasSink *>(device))
 {
     m_state.font.SetPixelsPerInch(IsBitmapDevice() || device == nullptr ? ScreenPixelsPerInchY()
                                                                         : PixelsPerInchY());
@@ -372,6 +373,10 @@ std::optional<TRect> Canvas::ClipBox() const
 
 void Canvas::ApplyClip()
 {
+    if (m_sink != nullptr) {
+        m_sink->SetClip(m_state.clip);
+        return;
+    }
     if (m_painter == nullptr)
         return;
     m_painter->setWorldTransform(m_baseTransform);
@@ -514,6 +519,13 @@ void Canvas::FillDeviceRect(const QRect &r, const CanvasBrush &brush)
 {
     if (r.isEmpty() || brush.Style == bsClear || brush.Color == Colors::None)
         return;
+    if (m_sink != nullptr) {
+        if (brush.Style != bsSolid)
+            m_sink->Unsupported();
+        else
+            m_sink->FillRect(r, ToQColor(brush.Color));
+        return;
+    }
     QPainter &p = Painter();
     if (brush.Style != bsSolid && m_state.bkMode == OPAQUE)
         p.fillRect(r, ToQColor(m_state.bkColor));
@@ -524,10 +536,31 @@ void Canvas::FillDevicePath(const QPainterPath &path, const CanvasBrush &brush)
 {
     if (brush.Style == bsClear || brush.Color == Colors::None)
         return;
+    if (m_sink != nullptr) {
+        if (brush.Style != bsSolid)
+            m_sink->Unsupported();
+        else
+            m_sink->FillPath(path, ToQColor(brush.Color));
+        return;
+    }
     QPainter &p = Painter();
     if (brush.Style != bsSolid && m_state.bkMode == OPAQUE)
         p.fillPath(path, ToQColor(m_state.bkColor));
     p.fillPath(path, QtBrush(brush));
+}
+
+void Canvas::Compose(int qtCompositionMode)
+{
+    if (m_sink == nullptr)
+        Painter().setCompositionMode(static_cast<QPainter::CompositionMode>(qtCompositionMode));
+}
+
+void Canvas::FillSolid(const QRect &r, const QColor &color)
+{
+    if (m_sink != nullptr)
+        m_sink->FillRect(r, color);
+    else
+        Painter().fillRect(r, color);
 }
 
 // ---------------------------------------------------------------- shapes
@@ -573,9 +606,9 @@ void Canvas::Rectangle(int left, int top, int right, int bottom)
     if (brushInk.draw && !inner.IsEmpty()) {
         CanvasBrush brush = m_state.brush;
         brush.Color = FromQColor(brushInk.color);
-        Painter().setCompositionMode(brushInk.mode);
+        Compose(brushInk.mode);
         FillDeviceRect(DeviceQRect(inner), brush);
-        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        Compose(QPainter::CompositionMode_SourceOver);
     }
     if (!noPen)
         StrokeDeviceRect(d);
@@ -610,20 +643,19 @@ void Canvas::StrokeDeviceRect(const TRect &d)
     else
         outer = {d.Left - w / 2, d.Top - w / 2, d.Right - 1 - w / 2 + w, d.Bottom - 1 - w / 2 + w};
     const int band = std::min({w, outer.Width(), outer.Height()});
-    QPainter &p = Painter();
-    p.setCompositionMode(ink.mode);
+    Compose(ink.mode);
     const QColor c = ink.color;
-    p.fillRect(QRect(outer.Left, outer.Top, outer.Width(), band), c);
+    FillSolid(QRect(outer.Left, outer.Top, outer.Width(), band), c);
     if (outer.Height() > band)
-        p.fillRect(QRect(outer.Left, outer.Bottom - band, outer.Width(), band), c);
+        FillSolid(QRect(outer.Left, outer.Bottom - band, outer.Width(), band), c);
     const int midTop = outer.Top + band;
     const int midHeight = outer.Height() - 2 * band;
     if (midHeight > 0) {
-        p.fillRect(QRect(outer.Left, midTop, band, midHeight), c);
+        FillSolid(QRect(outer.Left, midTop, band, midHeight), c);
         if (outer.Width() > band)
-            p.fillRect(QRect(outer.Right - band, midTop, band, midHeight), c);
+            FillSolid(QRect(outer.Right - band, midTop, band, midHeight), c);
     }
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    Compose(QPainter::CompositionMode_SourceOver);
 }
 
 void Canvas::RoundRect(int left, int top, int right, int bottom, int cornerW, int cornerH)
@@ -637,21 +669,23 @@ void Canvas::RoundRect(int left, int top, int right, int bottom, int cornerW, in
     path.addRoundedRect(QRectF(d.Left, d.Top, d.Width() - 1, d.Height() - 1), rx, ry);
     const Ink brushInk = InkFor(m_state.brush.Color);
     if (brushInk.draw) {
-        Painter().setCompositionMode(brushInk.mode);
+        Compose(brushInk.mode);
         FillDevicePath(path, m_state.brush);
-        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        Compose(QPainter::CompositionMode_SourceOver);
     }
     if (m_state.pen.Style == psClear)
         return;
     const Ink ink = InkFor(m_state.pen.Color);
     if (!ink.draw)
         return;
-    QPainter &p = Painter();
-    p.setCompositionMode(ink.mode);
+    Compose(ink.mode);
     QPen pen(ink.color, DevicePenWidth());
     pen.setJoinStyle(Qt::MiterJoin);
-    p.strokePath(path, pen);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (m_sink != nullptr)
+        m_sink->StrokePath(path, pen);
+    else
+        Painter().strokePath(path, pen);
+    Compose(QPainter::CompositionMode_SourceOver);
 }
 
 void Canvas::Ellipse(int left, int top, int right, int bottom)
@@ -664,21 +698,28 @@ void Canvas::Ellipse(int left, int top, int right, int bottom)
     if (brushInk.draw) {
         QPainterPath fill;
         fill.addEllipse(box);
-        Painter().setCompositionMode(brushInk.mode);
+        Compose(brushInk.mode);
         FillDevicePath(fill, m_state.brush);
-        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        Compose(QPainter::CompositionMode_SourceOver);
     }
     if (m_state.pen.Style == psClear)
         return;
     const Ink ink = InkFor(m_state.pen.Color);
     if (!ink.draw)
         return;
-    QPainter &p = Painter();
-    p.setCompositionMode(ink.mode);
-    p.setPen(QPen(ink.color, DevicePenWidth()));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(box);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    Compose(ink.mode);
+    const QPen pen(ink.color, DevicePenWidth());
+    if (m_sink != nullptr) {
+        QPainterPath outline;
+        outline.addEllipse(box);
+        m_sink->StrokePath(outline, pen);
+    } else {
+        QPainter &p = Painter();
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(box);
+    }
+    Compose(QPainter::CompositionMode_SourceOver);
 }
 
 void Canvas::Polygon(const QPolygon &points)
@@ -695,9 +736,9 @@ void Canvas::Polygon(const QPolygon &points)
         fill.addPolygon(QPolygonF(device));
         fill.closeSubpath();
         fill.setFillRule(Qt::OddEvenFill);
-        Painter().setCompositionMode(brushInk.mode);
+        Compose(brushInk.mode);
         FillDevicePath(fill, m_state.brush);
-        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        Compose(QPainter::CompositionMode_SourceOver);
     }
     m_state.dashPhase = 0;
     for (qsizetype i = 0; i < device.size(); ++i)
@@ -741,8 +782,7 @@ void Canvas::DrawDeviceLine(QPoint from, QPoint to)
         DrawThinLine(from, to);
         return;
     }
-    QPainter &p = Painter();
-    p.setCompositionMode(ink.mode);
+    Compose(ink.mode);
     QPen pen(ink.color, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     // Logical widths above one draw solid whatever the style, as wide
     // pens always did; a thin pen only widened by the mapping keeps dashes.
@@ -754,9 +794,16 @@ void Canvas::DrawDeviceLine(QPoint from, QPoint to)
         pen.setDashPattern(dashes);
         pen.setCapStyle(Qt::FlatCap);
     }
-    p.setPen(pen);
-    p.drawLine(from, to);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (m_sink != nullptr) {
+        QPainterPath line(from);
+        line.lineTo(to);
+        m_sink->StrokePath(line, pen);
+    } else {
+        QPainter &p = Painter();
+        p.setPen(pen);
+        p.drawLine(from, to);
+    }
+    Compose(QPainter::CompositionMode_SourceOver);
 }
 
 // One-pixel lines step along the major axis and leave out the end pixel;
@@ -764,8 +811,7 @@ void Canvas::DrawDeviceLine(QPoint from, QPoint to)
 void Canvas::DrawThinLine(QPoint from, QPoint to)
 {
     const Ink ink = InkFor(m_state.pen.Color);
-    QPainter &p = Painter();
-    p.setCompositionMode(ink.mode);
+    Compose(ink.mode);
     const int style = m_state.pen.Style;
     const bool patterned = IsPatterned(style);
     const int dx = to.x() - from.x();
@@ -773,8 +819,8 @@ void Canvas::DrawThinLine(QPoint from, QPoint to)
     if (!patterned && (dx == 0 || dy == 0)) {
         QRect run = dx == 0 ? QRect(from.x(), std::min(from.y(), to.y() + 1), 1, std::abs(dy))
                             : QRect(std::min(from.x(), to.x() + 1), from.y(), std::abs(dx), 1);
-        p.fillRect(run, ink.color);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        FillSolid(run, ink.color);
+        Compose(QPainter::CompositionMode_SourceOver);
         return;
     }
     const std::span<const int> pattern = PatternOf(style);
@@ -811,6 +857,14 @@ void Canvas::DrawThinLine(QPoint from, QPoint to)
             }
         }
     }
+    if (m_sink != nullptr) {
+        for (const QPoint &pt : on)
+            m_sink->FillRect(QRect(pt, QSize(1, 1)), ink.color);
+        for (const QPoint &pt : off)
+            m_sink->FillRect(QRect(pt, QSize(1, 1)), ToQColor(m_state.bkColor));
+        return;
+    }
+    QPainter &p = Painter();
     p.setPen(QPen(ink.color, 1));
     p.drawPoints(on);
     if (!off.isEmpty()) {
@@ -836,7 +890,7 @@ void Canvas::FillRgn(const CanvasRegion &region, const CanvasBrush &brush)
 void Canvas::SetPixel(int x, int y, ColorRef color)
 {
     const QPoint d = LogicalToDevice(QPoint(x, y));
-    Painter().fillRect(QRect(d, QSize(1, 1)), ToQColor(color));
+    FillSolid(QRect(d, QSize(1, 1)), ToQColor(color));
 }
 
 ColorRef Canvas::Pixel(int x, int y) const
@@ -856,6 +910,10 @@ void Canvas::DrawDeviceImage(const QRect &target, const QImage &image, const QRe
 {
     if (target.isEmpty() || image.isNull() || source.isEmpty())
         return;
+    if (m_sink != nullptr) {
+        m_sink->DrawImage(QRectF(target), image, source);
+        return;
+    }
     QPainter &p = Painter();
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(QRectF(target), image, QRectF(source));
@@ -895,6 +953,10 @@ void Canvas::StretchDraw(const TRect &dest, const Metafile &metafile)
     const TRect d = ToDevice(dest);
     if (d.IsEmpty())
         return;
+    if (m_sink != nullptr) {
+        m_sink->Unsupported(); // a metafile draws through a painter of its own
+        return;
+    }
     QPainter &p = Painter();
     p.save();
     p.translate(d.Left, d.Top);

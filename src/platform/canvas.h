@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class CanvasSink;
 class QPaintDevice;
 class QPainter;
 class Bitmap;
@@ -358,6 +359,9 @@ private:
     QColor PenColor() const;
     void FillDeviceRect(const QRect &r, const CanvasBrush &brush);
     void FillDevicePath(const QPainterPath &path, const CanvasBrush &brush);
+    // Composition and solid fills through the painter, or the sink.
+    void Compose(int qtCompositionMode);
+    void FillSolid(const QRect &r, const QColor &color);
     void StrokeDeviceRect(const TRect &d);
     void DrawDeviceLine(QPoint from, QPoint to);
     void DrawThinLine(QPoint from, QPoint to);
@@ -368,8 +372,14 @@ private:
     Ink InkFor(ColorRef color) const;
     void DrawTextLine(const QString &line, int x, int y, unsigned format);
     void FillTextBackground(const QRect &cell);
+    int Advance(const FontCache &fc, const QString &text) const;
+    void SinkTextLine(const FontCache &fc, const QTransform &placement, QPoint origin,
+                      const QString &text);
+    QPoint AlignedCellOffset(const FontCache &fc, int width) const;
+    void SinkExtTextOut(int x, int y, unsigned options, const TRect *rect, const QString &text);
 
     QPaintDevice *m_device = nullptr;
+    CanvasSink *m_sink = nullptr; // the device, when it takes drawing directly
     std::unique_ptr<QPainter> m_ownPainter;
     QPainter *m_painter = nullptr;
     QTransform m_baseTransform;

@@ -13,6 +13,10 @@ struct Canvas::FontCache
     int deviceHeight = 0;
     QFont qfont;
     QFontMetrics metrics;
+    // Asked for on every text; the metrics look the font engine up each time.
+    int ascent = 0;
+    int height = 0;
+    int sinkFace = -1; // the face of a sink device, -1 when it has none
 };
 
 struct Canvas::Ink

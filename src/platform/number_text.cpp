@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -9,12 +11,74 @@ namespace {
 // digits beyond the fifteen that a double's text keeps.
 constexpr double FirstSixteenDigitNumber = 1e15;
 
+// Digits d1 d2 ... with the decimal exponent of d1, written without an
+// exponent as "%g" writes them when the exponent lies in -4..14.
+QString FixedLayout(bool negative, const char *digits, int count, int exponent)
+{
+    char text[40];
+    int n = 0;
+    if (negative)
+        text[n++] = '-';
+    if (exponent < 0) {
+        text[n++] = '0';
+        text[n++] = '.';
+        for (int zero = -1; zero > exponent; --zero)
+            text[n++] = '0';
+        for (int i = 0; i < count; ++i)
+            text[n++] = digits[i];
+        return QString::fromLatin1(text, n);
+    }
+    for (int i = 0; i <= exponent; ++i)
+        text[n++] = i < count ? digits[i] : '0';
+    if (count > exponent + 1) {
+        text[n++] = '.';
+        for (int i = exponent + 1; i < count; ++i)
+            text[n++] = digits[i];
+    }
+    return QString::fromLatin1(text, n);
+}
+
+// With fifteen or fewer significant digits, the shortest digits that read
+// back as the number are also its fifteen-digit rounding (the number lies
+// within half a unit of its last bit of them), laid out as "%g" lays them
+// out; nullopt when more digits are needed. Subnormal numbers carry too few
+// bits for that and are left to the exact path.
+std::optional<QString> ShortestText(double number)
+{
+    if (std::fabs(number) < std::numeric_limits<double>::min())
+        return std::nullopt;
+    char scientific[40];
+    const auto written = std::to_chars(scientific, scientific + sizeof scientific, number,
+                                       std::chars_format::scientific);
+    if (written.ec != std::errc())
+        return std::nullopt;
+    const char *p = scientific;
+    const bool negative = *p == '-';
+    p += negative ? 1 : 0;
+    char digits[16];
+    int count = 0;
+    for (; p < written.ptr && *p != 'e'; ++p) {
+        if (*p == '.')
+            continue;
+        if (count == 15)
+            return std::nullopt;
+        digits[count++] = *p;
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), written.ptr, exponent);
+    if (exponent < -4 || exponent >= 15)
+        return QString::fromLatin1(scientific, written.ptr - scientific);
+    return FixedLayout(negative, digits, count, exponent);
+}
+
 // Fifteen significant digits as QString::number(number, 'g', 15) gives them,
 // without its slow exact-digit path. That path rounds a value lying exactly
 // halfway up where the shortest-digit formatter rounds to even, so a value
 // whose 16th and 17th digits read "50" keeps the slow path.
 QString FifteenDigitText(double number)
 {
+    if (std::optional<QString> shortest = ShortestText(number))
+        return *shortest;
     char digits[40];
     const auto scientific =
         std::to_chars(digits, digits + sizeof digits, number, std::chars_format::scientific, 16);

@@ -18,12 +18,6 @@
 
 namespace {
 
-QString Caption(int id, const char *fallback)
-{
-    const QString text = UIString(id);
-    return text.isEmpty() ? QString::fromLatin1(fallback) : text;
-}
-
 class WaitCursor
 {
 public:
@@ -97,16 +91,16 @@ QList<QPair<QString, QString>> PrinterSettingsRows(TPrinter &printer)
         printer.GetCurrentPaperName() +
         QStringLiteral(" (%1 x %2 pixels)").arg(metrics.PageWidth).arg(metrics.PageHeight);
     const QString orientation =
-        printer.DevMode.Landscape ? Caption(40085, "Landscape") : Caption(40084, "Portrait");
+        printer.DevMode.Landscape ? UIStringOr(40085, "Landscape") : UIStringOr(40084, "Portrait");
     const QString duplex = printer.DuplexSupported()
                                ? TPrinter::DuplexModeName(printer.GetDuplexMode())
-                               : Caption(40797, "not supported");
+                               : UIStringOr(40797, "not supported");
     return {
-        {Caption(40004, "Printer") + ':', printer.PrinterName()},
-        {Caption(40031, "Page size") + ':', size},
-        {Caption(40029, "Orientation") + ':', orientation},
-        {Caption(40014, "Paper source") + ':', printer.GetCurrentBinName()},
-        {Caption(40013, "Duplex printing") + ':', duplex},
+        {UIStringOr(40004, "Printer") + ':', printer.PrinterName()},
+        {UIStringOr(40031, "Page size") + ':', size},
+        {UIStringOr(40029, "Orientation") + ':', orientation},
+        {UIStringOr(40014, "Paper source") + ':', printer.GetCurrentBinName()},
+        {UIStringOr(40013, "Duplex printing") + ':', duplex},
     };
 }
 
@@ -114,7 +108,7 @@ void ShowPrinterSettingsDialog(QWidget *parent, TPrinter &printer)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("PrnSettingsFrm"));
-    dialog.setWindowTitle(Caption(40004, "Printer"));
+    dialog.setWindowTitle(UIStringOr(40004, "Printer"));
     auto *rows = new QFormLayout;
     {
         WaitCursor wait;
@@ -134,7 +128,7 @@ std::optional<int> ChoosePrinterDialog(QWidget *parent, const QString &wantedNam
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("PrinterChoiceFrm"));
-    dialog.setWindowTitle(Caption(40004, "Printer"));
+    dialog.setWindowTitle(UIStringOr(40004, "Printer"));
     auto *label = new QLabel(PrintActions::PrinterNotInstalledText(wantedName));
     label->setWordWrap(true);
     auto *printers = new QComboBox;

@@ -22,13 +22,6 @@
 
 namespace {
 
-// A pack text, or the built-in caption while no pack is loaded.
-QString Caption(int Id, const QString &fallback)
-{
-    const QString text = UIString(Id);
-    return text.isEmpty() ? fallback : text;
-}
-
 TKZButton *NewButton(const QString &text, QWidget *parent)
 {
     auto *button = new TKZButton(text, parent);
@@ -61,12 +54,12 @@ void ShowHelpOnF1(QKeyEvent *event, const QString &topic)
 
 TRepWarnFrm::TRepWarnFrm(const QStringList &warnings, bool showWarnings, QWidget *parent)
     : QDialog(parent), ListBox1(new QListWidget(this)), CheckBox1(new QCheckBox(this)),
-      HelpBtn(NewButton(Caption(2, tr("&Help")), this)),
-      Button1(NewButton(Caption(40743, tr("&Cancel")), this)),
-      IgnoreBtn(NewButton(Caption(8, tr("&Ignore")), this))
+      HelpBtn(NewButton(UIStringOr(2, tr("&Help")), this)),
+      Button1(NewButton(UIStringOr(40743, tr("&Cancel")), this)),
+      IgnoreBtn(NewButton(UIStringOr(8, tr("&Ignore")), this))
 {
     setObjectName(QStringLiteral("TRepWarnFrm"));
-    setWindowTitle(Caption(40742, tr("Report warnings")));
+    setWindowTitle(UIStringOr(40742, tr("Report warnings")));
     CheckBox1->setText(UIString(40744));
     CheckBox1->setChecked(showWarnings);
     for (const QString &entry : warnings)
@@ -120,7 +113,7 @@ QString TRepWarnFrm::WarningLine(const QString &entry)
 void TRepWarnFrm::MakeReadOnly()
 {
     IgnoreBtn->hide();
-    Button1->setText(Caption(7, tr("&Close")));
+    Button1->setText(UIStringOr(7, tr("&Close")));
 }
 
 void TRepWarnFrm::keyPressEvent(QKeyEvent *event)
@@ -135,8 +128,8 @@ TPassFrm::TPassFrm(Mode mode, QWidget *parent)
     : QDialog(parent), Label1(new QLabel(this)), Edit1(new QLineEdit(this)),
       Label2(new QLabel(this)), Edit2(new QLineEdit(this)), CheckBox1(new QCheckBox(this)),
       OkBtn(NewButton(QStringLiteral("OK"), this)),
-      CancelBtn(NewButton(Caption(1, tr("Cancel")), this)),
-      HelpBtn(NewButton(Caption(2, tr("&Help")), this)), m_mode(mode)
+      CancelBtn(NewButton(UIStringOr(1, tr("Cancel")), this)),
+      HelpBtn(NewButton(UIStringOr(2, tr("&Help")), this)), m_mode(mode)
 {
     setObjectName(QStringLiteral("TPassFrm"));
     setWindowTitle(UIString(20007));
@@ -305,8 +298,8 @@ TExpOptionsFrm::TExpOptionsFrm(ExportOptions &options, int expType, int pageCoun
     }
 
     OkBtn = NewButton(QStringLiteral("OK"), this);
-    CancelBtn = NewButton(Caption(1, tr("Cancel")), this);
-    HelpBtn = NewButton(Caption(2, tr("&Help")), this);
+    CancelBtn = NewButton(UIStringOr(1, tr("Cancel")), this);
+    HelpBtn = NewButton(UIStringOr(2, tr("&Help")), this);
     OkBtn->setDefault(true);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(FilePanel);

@@ -29,12 +29,6 @@ const QRegularExpression &PasswordValue()
     return re;
 }
 
-QString TextOr(int Id, const QString &fallback)
-{
-    const QString text = UIString(Id);
-    return text.isEmpty() ? fallback : text;
-}
-
 } // namespace
 
 QString WithoutPasswords(const QString &text, const QString &password)
@@ -92,7 +86,7 @@ bool ChooseDataSourceFrom(const QStringList &odbcDrivers, const QStringList &jet
 {
     TListFrm dialog(parent);
     dialog.setObjectName(QStringLiteral("DataSourceChooser"));
-    dialog.setWindowTitle(TextOr(20602, QStringLiteral("Data source")));
+    dialog.setWindowTitle(UIStringOr(20602, QStringLiteral("Data source")));
     dialog.Label1->setText(UIString(20603));
     dialog.ListBox1->addItems(DataSourceChoices(odbcDrivers, jetFormats));
     dialog.OkBtn->setEnabled(false);

@@ -13,12 +13,6 @@
 
 namespace {
 
-QString TextOr(int Id, const QString &fallback)
-{
-    const QString text = UIString(Id);
-    return text.isEmpty() ? fallback : text;
-}
-
 // Engines that reject the credentials themselves say so in these words.
 bool IsCredentialError(const QString &error)
 {
@@ -44,11 +38,11 @@ TLoginFrm::TLoginFrm(const QString &lastError, const QString &dbLine, const QStr
       UserLabel(new QLabel(Panel)), UserEdit(new QLineEdit(Panel)),
       PasswordLabel(new QLabel(Panel)), PasswordEdit(new QLineEdit(Panel)),
       OkBtn(new TKZButton(QStringLiteral("OK"), this)),
-      CancelBtn(new TKZButton(TextOr(1, tr("Cancel")), this))
+      CancelBtn(new TKZButton(UIStringOr(1, tr("Cancel")), this))
 {
     setObjectName(QStringLiteral("TLoginFrm"));
     setModal(true);
-    setWindowTitle(TextOr(20001, tr("Database login")));
+    setWindowTitle(UIStringOr(20001, tr("Database login")));
     DBCaptionLabel->setText(UIString(20002));
     DBLabel->setText(dbLine);
     UserLabel->setText(UIString(20003));

@@ -26,12 +26,6 @@ constexpr int TimeType = 10;
 constexpr int FloatType = 6;
 constexpr int WordType = 4;
 
-QString TextOr(int Id, const QString &fallback)
-{
-    const QString text = UIString(Id);
-    return text.isEmpty() ? fallback : text;
-}
-
 // Dates and times in the system's short formats, as the system values of
 // the query parameters are written.
 QString DateText(const QDate &date)
@@ -96,7 +90,7 @@ TParamFrm::TParamFrm(QWidget *parent)
     : QDialog(parent), PromptLabel(new QLabel(this)), TypeLabel(new QLabel(this)),
       TypeList(new QComboBox(this)), ValueLabel(new QLabel(this)), ValueBox(new QComboBox(this)),
       NullCheck(new QCheckBox(this)), OkBtn(new TKZButton(QStringLiteral("OK"), this)),
-      CancelBtn(new TKZButton(TextOr(1, tr("Cancel")), this))
+      CancelBtn(new TKZButton(UIStringOr(1, tr("Cancel")), this))
 {
     setObjectName(QStringLiteral("TParamFrm"));
     setModal(true);

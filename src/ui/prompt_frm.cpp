@@ -38,12 +38,6 @@ TKZButton *NewButton(QWidget *parent, const QString &caption, int width, int hei
     return button;
 }
 
-QString CaptionOr(int Id, const QString &fallback)
-{
-    const QString text = UIString(Id);
-    return text.isEmpty() ? fallback : text;
-}
-
 } // namespace
 
 TPromptFrm::TPromptFrm(int Buttons, int Icon, const QString &HelpTopic, int CheckID_,
@@ -59,9 +53,9 @@ TPromptFrm::TPromptFrm(int Buttons, int Icon, const QString &HelpTopic, int Chec
     InfImage = NewPicture(this, QStyle::SP_MessageBoxInformation);
     ErrImage = NewPicture(this, QStyle::SP_MessageBoxCritical);
     const int buttonTop = DesignHeight - ButtonHeight - 12;
-    YesBtn = NewButton(this, CaptionOr(5, tr("&Yes")), ButtonWidth, ButtonHeight);
-    NoBtn = NewButton(this, CaptionOr(6, tr("&No")), ButtonWidth, ButtonHeight);
-    CancelBtn = NewButton(this, CaptionOr(1, tr("Cancel")), ButtonWidth, ButtonHeight);
+    YesBtn = NewButton(this, UIStringOr(5, tr("&Yes")), ButtonWidth, ButtonHeight);
+    NoBtn = NewButton(this, UIStringOr(6, tr("&No")), ButtonWidth, ButtonHeight);
+    CancelBtn = NewButton(this, UIStringOr(1, tr("Cancel")), ButtonWidth, ButtonHeight);
     for (TKZButton *b : {YesBtn, NoBtn, CancelBtn})
         b->move(b->x(), buttonTop);
     CancelBtn->hide();

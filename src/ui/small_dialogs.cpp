@@ -18,12 +18,6 @@
 
 namespace {
 
-QString CaptionOr(int Id, const QString &fallback)
-{
-    const QString text = UIString(Id);
-    return text.isEmpty() ? fallback : text;
-}
-
 QHBoxLayout *ButtonRow(TKZButton *ok, TKZButton *cancel)
 {
     auto *row = new QHBoxLayout;
@@ -47,7 +41,7 @@ void Furnish(QDialog *dialog)
 TEnterFrm::TEnterFrm(QWidget *parent)
     : QDialog(parent), Label1(new QLabel(this)), Edit1(new QLineEdit(this)),
       Label2(new QLabel(this)), OkBtn(new TKZButton(QStringLiteral("OK"), this)),
-      CancelBtn(new TKZButton(CaptionOr(1, tr("Cancel")), this))
+      CancelBtn(new TKZButton(UIStringOr(1, tr("Cancel")), this))
 {
     Label2->hide();
     auto *layout = new QVBoxLayout(this);
@@ -86,7 +80,7 @@ bool TEnterFrm::eventFilter(QObject *watched, QEvent *event)
 TListFrm::TListFrm(QWidget *parent)
     : QDialog(parent), Label1(new QLabel(this)), ListBox1(new QListWidget(this)),
       OkBtn(new TKZButton(QStringLiteral("OK"), this)),
-      CancelBtn(new TKZButton(CaptionOr(1, tr("Cancel")), this))
+      CancelBtn(new TKZButton(UIStringOr(1, tr("Cancel")), this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
@@ -104,7 +98,7 @@ TFileFrm::TFileFrm(QWidget *parent)
     : QDialog(parent), Label1(new QLabel(this)), FileEdit(new QComboBox(this)),
       BrowseBtn(new TKZButton(QStringLiteral("..."), this)),
       OkBtn(new TKZButton(QStringLiteral("OK"), this)),
-      CancelBtn(new TKZButton(CaptionOr(1, tr("Cancel")), this))
+      CancelBtn(new TKZButton(UIStringOr(1, tr("Cancel")), this))
 {
     setWindowTitle(UIString(20451));
     Label1->setText(UIString(20452));

@@ -73,8 +73,9 @@ TEST(JetProviders, StringsReachTheEnginesOfThisSystem)
          ExcelFileDriver, "/d/a.xlsx", "", -1, "", ddExcel},
         // Strings that worked before keep working.
         {"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=db;", "QODBC",
-         "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=db;", "", -1, "",
-         ddPGSQL},
+         "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=db;UseDeclareFetch=1;"
+         "Fetch=2000;",
+         "", -1, "", ddPGSQL},
     };
     for (const Case &c : cases) {
         const SqlSettings s = SettingsFromConnectionString(c.connection, Installed);
@@ -92,6 +93,33 @@ TEST(JetProviders, StringsReachTheEnginesOfThisSystem)
                   Installed)
                   .ConnectOptions,
               "Text;HDR=No;FMT=Delimited(;)");
+}
+
+// psqlODBC would hold a whole result in memory; other drivers and strings
+// that decide for themselves go through as written.
+TEST(JetProviders, PsqlOdbcReadsThroughACursorUnlessTheStringSaysOtherwise)
+{
+    struct Case
+    {
+        QString connection;
+        QString database;
+    } cases[] = {
+        {"Driver={PostgreSQL ANSI};Server=h;Database=d",
+         "Driver={PostgreSQL ANSI};Server=h;Database=d;UseDeclareFetch=1;Fetch=2000;"},
+        {"Provider=MSDASQL;Driver={/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so};Server=h;",
+         "Driver={/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so};Server=h;UseDeclareFetch=1;"
+         "Fetch=2000;"},
+        {"Driver={PostgreSQL Unicode};Server=h;UseDeclareFetch=0;",
+         "Driver={PostgreSQL Unicode};Server=h;UseDeclareFetch=0;"},
+        {"Driver={PostgreSQL Unicode};Server=h;usedeclarefetch=1;Fetch=50",
+         "Driver={PostgreSQL Unicode};Server=h;usedeclarefetch=1;Fetch=50"},
+        {"Driver={ODBC Driver 17 for SQL Server};Server=h;Database=d;",
+         "Driver={ODBC Driver 17 for SQL Server};Server=h;Database=d;"},
+        {"DSN=SalesPg;Server=h;", "DSN=SalesPg;Server=h;"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SettingsFromConnectionString(c.connection, Installed).DatabaseName, c.database)
+            << c.connection.toStdString();
 }
 
 TEST(JetProviders, FormatsWithoutAnEngineFailNamingTheFormat)

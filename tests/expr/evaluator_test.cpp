@@ -1,6 +1,7 @@
 #include "expr/evaluator.h"
 
 #include <QMap>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -24,9 +25,20 @@ public:
                                     {"Name", {"'Smith'", kindString}},
                                     {"Kind", {"'A'", kindString}}};
 
+    // Names that are variables only at the given calculation level.
+    QMap<QString, std::pair<int, ExprValue>> levelVariables;
+    // What COUNT gives: it counts its own calls, as a stand-in for a
+    // function whose every call has an effect.
+    int counted = 0;
+
     ExpressionEvaluator::Library Hooks()
     {
-        return {[](EvaluationContext &, const QString &name) { return Variable(name); },
+        return {[this](EvaluationContext &context, const QString &name) {
+                    const auto level = levelVariables.constFind(name);
+                    if (level != levelVariables.cend() && level->first == context.CalcType)
+                        return std::optional<ExprValue>(level->second);
+                    return Variable(name);
+                },
                 [this](EvaluationContext &, const FunctionCall &call) { return Call(call); }};
     }
 
@@ -75,6 +87,8 @@ private:
                 return FunctionResult::Unevaluated();
             return {FunctionOutcome::Value, fields[name]};
         }
+        if (call.Name == "COUNT")
+            return FunctionResult::Of(QString::number(++counted), kindInteger);
         if (call.Name == "SUM" || call.Name == "SUMEX")
             return FunctionResult::NameOnly();
         if (call.Name == "ORDINALNUMBER") {
@@ -281,6 +295,73 @@ TEST(Evaluator, CollectedArguments)
     }
 }
 
+// The same texts evaluated again and again, as for every record: what is kept
+// of a text between evaluations must not carry over values, variables or
+// calls from the evaluation before.
+TEST(Evaluator, RepeatedTextsFollowTheirRecordAndContext)
+{
+    const struct
+    {
+        const char *expression;
+        int calcType;
+        const char *qty;
+        const char *expected;
+    } records[] = {
+        {"FIELDVAL(Qty) * 1.2", 0, "3", "3.6"},
+        {"FIELDVAL(Qty) * 1.2", 0, "'x'", "'x' * 1.2"},
+        {"FIELDVAL(Qty) * 1.2", 0, "10", "12"},
+        {"IIF(FIELDVAL(Qty) > 2, 'many', 'few')", 0, "3", "'many'"},
+        {"IIF(FIELDVAL(Qty) > 2, 'many', 'few')", 0, "1", "'few'"},
+        {"IIF(FIELDVAL(Qty) > 2, Qty, Kind)", 0, "1", "'Kind'"},
+        {"STR(FIELDVAL(Qty))", 0, "7", "7"},
+        // A name that is a variable at one level only: the text must be
+        // substituted anew at each level.
+        {"STR(Level)", 0, "1", "Level"},
+        {"STR(Level)", 2, "1", "Group"},
+        {"IIF(Level = 'Group', 'g', 'r')", 2, "1", "'g'"},
+        {"IIF(Level = 'Group', 'g', 'r')", 0, "1", "'r'"},
+        {"STR(Level) + STR(Level)", 2, "1", "GroupGroup"},
+        {"STR(Level) + STR(Level)", 0, "1", "LevelLevel"},
+        {"Level", 2, "1", "Group"},
+        {"Level", 0, "1", "Level"},
+    };
+    std::vector<FunctionCall> firstCalls;
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < std::size(records); ++i) {
+            const auto &r = records[i];
+            Fixture value;
+            value.library.levelVariables.insert("Level", {2, ExprValue{"'Group'", kindString}});
+            value.library.fields["Qty"] = {r.qty, r.qty[0] == '\'' ? kindString : kindInteger};
+            value.context.CalcType = r.calcType;
+            EXPECT_EQ(value(r.expression), r.expected) << r.expression << " round " << round;
+            // Every round collects and evaluates the calls exactly as the first.
+            if (round == 0) {
+                firstCalls.insert(firstCalls.end(), value.library.calls.begin(),
+                                  value.library.calls.end());
+                continue;
+            }
+            for (const FunctionCall &call : value.library.calls) {
+                const auto same = std::find_if(firstCalls.begin(), firstCalls.end(), [&](auto &c) {
+                    return c.Name == call.Name && c.Collected == call.Collected &&
+                           c.RawArguments == call.RawArguments && c.Arguments == call.Arguments;
+                });
+                EXPECT_NE(same, firstCalls.end())
+                    << r.expression << ": " << call.Collected.toStdString();
+            }
+        }
+    }
+
+    // A function with an effect is called once per evaluation, never
+    // answered from an earlier one; a text changed between records is
+    // evaluated as the new text.
+    Fixture value;
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(value("COUNT(Item) * 2"), QString::number(2 * (2 * n - 1)));
+        EXPECT_EQ(value("COUNT(Item) * 3"), QString::number(3 * 2 * n));
+    }
+    EXPECT_EQ(value.library.counted, 6);
+}
+
 TEST(Evaluator, EmbeddedExpressionsAndThePageCount)
 {
     Fixture value;
@@ -397,6 +478,13 @@ TEST(EvaluatorNumbers, FormatAndParse)
         {999999999999999.0, "999999999999999"},
         {1234567890123456.0, "1.23456789012346e+15"},
         {1e17, "1e+17"},
+        {0.0001, "0.0001"},
+        {-0.000123, "-0.000123"},
+        {0.00001, "1e-05"},
+        {1234567.5, "1234567.5"},
+        {123456789012.25, "123456789012.25"},
+        {2e15, "2e+15"},
+        {1e15 + 0.5, "1e+15"},
     };
     for (const auto &[number, text] : formats)
         EXPECT_EQ(FormatNumber(number), text);

@@ -5,7 +5,10 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <memory>
+
+class QSqlError;
 
 // Where and how a QtSql driver connects. Passwords live here in memory only.
 struct SqlSettings
@@ -92,9 +95,16 @@ protected:
 
 private:
     QString CommandText() const;
+    void ReadMariaDbRows(const QSqlDatabase &db, const QString &command);
 
     std::shared_ptr<SqlConnection> m_connection;
 };
+
+// The engine's own words for an error, or a general message when it has none.
+QString EngineMessage(const QSqlError &error);
+// The command with every parameter replaced by "?", and the parameter names
+// in order of occurrence.
+QString PositionalCommand(const QString &sql, QStringList &names);
 
 // The field type code of a value type of the QtSql drivers.
 TFieldType FieldTypeOfMetaType(int metaTypeId);

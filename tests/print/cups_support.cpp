@@ -1,5 +1,7 @@
 #include "cups_support.h"
 
+#include "support/free_port.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -129,18 +131,7 @@ QMap<QString, QString> PrivateCups::LastJobAttributes(const QString &queue, int 
 
 int PrivateCups::FreePort()
 {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(s);
-    return port;
+    return ::FreePort();
 }
 
 ProgramRun RunFscview(const QString &server, const QString &folder, const QStringList &arguments)

@@ -7,6 +7,7 @@
 // The servers run on free loopback ports, started and stopped by the scripts
 // of tests/connect, so that this suite may run beside the connection tests.
 // The workbooks are made by LibreOffice from a CSV file at test time.
+#include "support/free_port.h"
 #include "support/sql_fixture.h"
 
 #include <QDir>
@@ -99,22 +100,6 @@ int RunScript(const QString &script, const QStringList &arguments)
     if (!process.waitForFinished(120000))
         return -1;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-// A loopback port that nothing listens on at the moment.
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr *>(&address), size) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
 }
 
 // A server that takes connections and never says a word.
@@ -683,10 +668,10 @@ TEST_F(E2eEngines, TypedParametersSelectTheSameRowsOnEveryEngine)
         EXPECT_EQ(run.Export, expected);
     }
     // A date that is none stops the run before any query, naming the parameter.
-    const Run bad = Fscview(Template("params-bad", "dstADO", sqliteFile, "", sql), "", nullptr,
-                            german,
-                            {"/queryparam_Since=[Date][31.02.2024]", "/queryparam_Least=[Float][0]",
-                             "/queryparam_Paid=[Boolean][True]"});
+    const Run bad =
+        Fscview(Template("params-bad", "dstADO", sqliteFile, "", sql), "", nullptr, german,
+                {"/queryparam_Since=[Date][31.02.2024]", "/queryparam_Least=[Float][0]",
+                 "/queryparam_Paid=[Boolean][True]"});
     EXPECT_EQ(bad.ExitCode, 1);
     EXPECT_TRUE(bad.StandardError.contains(
         "The value \"31.02.2024\" of the query parameter Since is not a valid Date."))

@@ -1,0 +1,196 @@
+#include "connect/desktop_query.h"
+#include "connect/firebird_text_blobs.h"
+#include "connect/mariadb_rows.h"
+#include "connect/sql_connection.h"
+#include "connect/sqlite_declared_types.h"
+#include "connect/sqlite_rows.h"
+#include "connect/typed_parameters.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QVariant StoredValue(const QVariant &value)
+{
+    // PostgreSQL hands positive int8 values out unsigned.
+    if (value.typeId() == QMetaType::ULongLong)
+        return QVariant(value.toLongLong());
+    return value;
+}
+
+FieldDef StoredFieldDef(const QSqlField &field, TFieldType type)
+{
+    const int size = type == ftString ? (field.length() > 0 ? field.length() : 255) : 0;
+    return {field.name(), type, size};
+}
+
+} // namespace
+
+SqlRecordSet::SqlRecordSet(std::shared_ptr<SqlConnection> connection, RecordSetEngine engine)
+    : MemoryRecordSet(engine), m_connection(std::move(connection))
+{
+    SetCommandTimeout(0);
+    SetReadOnly(true);
+}
+
+void SqlRecordSet::SetSQL(const QString &text)
+{
+    // Parameters survive a new text (a changed ORDER BY) by name.
+    std::vector<RecordSetParam> old;
+    for (int i = 0; i < ParamCount(); ++i)
+        old.push_back(Param(i));
+    while (ParamCount() > 0)
+        RemoveParam(ParamCount() - 1);
+    MemoryRecordSet::SetSQL(text);
+    if (GetCommandType() == CommandType::Table)
+        return;
+    QStringList names;
+    PositionalCommand(text, names);
+    for (const QString &name : names) {
+        RecordSetParam param{name, ftUnknown, QVariant()};
+        for (const RecordSetParam &kept : old)
+            if (kept.Name.compare(name, Qt::CaseInsensitive) == 0) {
+                param = kept;
+                param.Name = name;
+                break;
+            }
+        AddParam(param);
+    }
+}
+
+QString SqlRecordSet::CommandText() const
+{
+    if (GetCommandType() == CommandType::Table)
+        return QStringLiteral("select * from ") + SQL().trimmed();
+    return SQL();
+}
+
+void SqlRecordSet::OpenData()
+{
+    m_connection->Connect();
+    if (IsFolderReaderDriver(m_connection->Settings().Driver)) {
+        std::vector<RecordSetParam> params;
+        for (int i = 0; i < ParamCount(); ++i)
+            params.push_back(Param(i));
+        ReadFolderQuery(*this, m_connection->Settings(), SQL(),
+                        GetCommandType() == CommandType::Table, params);
+        return;
+    }
+    QStringList names;
+    const QString command = PositionalCommand(CommandText(), names);
+    if (names.isEmpty() && MariaDbRows::Supports(m_connection->Database())) {
+        ReadMariaDbRows(m_connection->Database(), command);
+        return;
+    }
+    QSqlQuery query(m_connection->Database());
+    query.setForwardOnly(true);
+    if (!query.prepare(command))
+        throw RecordSetError(EngineMessage(query.lastError()));
+    const ParameterTarget target = m_connection->Settings().Driver == QLatin1String("QSQLITE")
+                                       ? ParameterTarget::SQLite
+                                       : ParameterTarget::Typed;
+    // The k-th occurrence of a name takes the k-th parameter of that name.
+    std::vector<int> used(static_cast<size_t>(ParamCount()), 0);
+    for (int i = 0; i < names.size(); ++i) {
+        int match = -1;
+        for (int p = 0; p < ParamCount(); ++p)
+            if (Param(p).Name.compare(names[i], Qt::CaseInsensitive) == 0) {
+                match = p;
+                if (!used[p])
+                    break;
+            }
+        if (match < 0)
+            throw RecordSetError(QStringLiteral("Parameter '%1' not found").arg(names[i]));
+        used[match] = 1;
+        query.bindValue(i, TypedParameterValue(Param(match), target));
+    }
+    if (!query.exec())
+        throw RecordSetError(EngineMessage(query.lastError()));
+
+    const QSqlRecord record = query.record();
+    auto dateColumns = SQLiteDateColumns(query);
+    dateColumns.resize(static_cast<size_t>(record.count()));
+    const bool firebird = m_connection->Settings().Driver == QLatin1String("QIBASE");
+    std::vector<bool> textBlobs =
+        firebird ? FirebirdTextBlobColumns(query, m_connection->Database()) : std::vector<bool>();
+    textBlobs.resize(static_cast<size_t>(record.count()));
+    const QString blobCharacterSet =
+        firebird ? FirebirdCharacterSet(m_connection->Settings().ConnectOptions) : QString();
+    std::vector<FieldDef> defs;
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        const TFieldType type = textBlobs[static_cast<size_t>(i)]
+                                    ? ftMemo
+                                    : dateColumns[static_cast<size_t>(i)].value_or(
+                                          FieldTypeOfMetaType(field.metaType().id()));
+        defs.push_back(StoredFieldDef(field, type));
+    }
+    SetFieldDefs(std::move(defs));
+    const int columns = record.count();
+    // The first row comes through the driver, which has stepped to it already;
+    // on SQLite the rest come from the statement.
+    SQLiteRows direct(query);
+    bool fromDriver = true;
+    std::vector<QVariant> row(static_cast<size_t>(columns));
+    for (bool more = query.next(); more;) {
+        for (int i = 0; i < columns; ++i) {
+            const auto &dateType = dateColumns[static_cast<size_t>(i)];
+            QVariant value = !fromDriver       ? direct.Value(i)
+                             : query.isNull(i) ? QVariant()
+                                               : StoredValue(query.value(i));
+            if (textBlobs[static_cast<size_t>(i)])
+                value = FirebirdBlobText(value, blobCharacterSet);
+            row[static_cast<size_t>(i)] = dateType ? SQLiteDateValue(value, *dateType) : value;
+        }
+        AppendRowValues(row);
+        fromDriver = !direct.Available();
+        try {
+            more = fromDriver ? query.next() : direct.Next();
+        } catch (const RecordSetError &) {
+            ClearRows();
+            throw;
+        }
+    }
+    if (query.lastError().isValid()) {
+        // A read that broke off hands nothing on.
+        ClearRows();
+        throw RecordSetError(EngineMessage(query.lastError()));
+    }
+}
+
+// The rows come one at a time from the server instead of out of the copy of
+// the whole result that the driver would store first.
+void SqlRecordSet::ReadMariaDbRows(const QSqlDatabase &db, const QString &command)
+{
+    MariaDbRows rows(db, command);
+    std::vector<FieldDef> defs;
+    for (int i = 0; i < rows.Count(); ++i)
+        defs.push_back(
+            StoredFieldDef(rows.Field(i), FieldTypeOfMetaType(rows.Field(i).metaType().id())));
+    SetFieldDefs(std::move(defs));
+    std::vector<QVariant> row(static_cast<size_t>(rows.Count()));
+    try {
+        while (rows.Next()) {
+            for (int i = 0; i < rows.Count(); ++i)
+                row[static_cast<size_t>(i)] = StoredValue(rows.Value(i));
+            AppendRowValues(row);
+        }
+    } catch (const RecordSetError &) {
+        // A read that broke off hands nothing on.
+        ClearRows();
+        throw;
+    }
+}
+
+void SqlRecordSet::CloseData()
+{
+    ClearRows();
+}
+
+std::unique_ptr<RecordSet> SqlRecordSet::NewQuery() const
+{
+    return std::make_unique<SqlRecordSet>(m_connection, Engine());
+}

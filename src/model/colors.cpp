@@ -42,9 +42,16 @@ QString NormalizeColor(const QString &value)
 
 QString LegacyColor(int32_t index)
 {
-    if (index < 0 || index >= static_cast<int32_t>(LegacyTable.size()))
-        return QStringLiteral("#000000");
-    return QString::fromLatin1(LegacyTable[index]);
+    // Built once and shared: every object loaded from an old template asks for several.
+    static const std::array<QString, LegacyTable.size()> colors = [] {
+        std::array<QString, LegacyTable.size()> built;
+        for (size_t i = 0; i < LegacyTable.size(); ++i)
+            built[i] = QString::fromLatin1(LegacyTable[i]);
+        return built;
+    }();
+    if (index < 0 || index >= static_cast<int32_t>(colors.size()))
+        return colors[0];
+    return colors[index];
 }
 
 QColor ColorFromString(const QString &value)

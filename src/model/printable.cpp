@@ -447,7 +447,14 @@ QString TKZBand::Caption(int bandIndex)
 
 QString TKZBand::ComponentName(int bandIndex)
 {
+    // Built once and shared: every load and save asks for these names many times.
+    static const std::array<QString, BandCount> names = [] {
+        std::array<QString, BandCount> built;
+        for (int i = 0; i < BandCount; ++i)
+            built[i] = QString::fromLatin1(BandTable[i].component);
+        return built;
+    }();
     if (bandIndex < 0 || bandIndex >= BandCount)
         return QString();
-    return QString::fromLatin1(BandTable[bandIndex].component);
+    return names[bandIndex];
 }

@@ -277,10 +277,10 @@ void TROZedazi::SetChangedBy(const QString &value)
 std::array<int32_t, 4> TROZedazi::ParseEngineVersion(const QString &version)
 {
     std::array<int32_t, 4> numbers = {1, 0, 0, 0};
-    const QStringList parts = version.split(QLatin1Char('.'));
+    const QList<QStringView> parts = QStringView(version).split(QLatin1Char('.'));
     if (parts.size() < 2)
         return numbers;
-    auto read = [&](int place, const QString &text) {
+    auto read = [&](int place, QStringView text) {
         bool ok = false;
         const int value = text.toInt(&ok);
         numbers[place] = ok ? value : (place == 0 ? 1 : 0);

@@ -233,7 +233,7 @@ QString DecodeTextWithBom(const QByteArray &bytes)
 
 bool IsValidUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
+    // Checked in place: decoding only to look for errors would build a copy
+    // of the whole text.
+    return bytes.isValidUtf8();
 }

@@ -9,7 +9,7 @@
 #include <optional>
 
 ComponentTextError::ComponentTextError(const QString &what, int line)
-    : EngineError(QStringLiteral("%1 on line %2").arg(what).arg(line)), m_line(line)
+    : EngineError(QStringLiteral("%1 on line %2").arg(what).arg(line)), m_reason(what), m_line(line)
 {
 }
 
@@ -34,7 +34,6 @@ public:
     explicit Lexer(const QString &text) : m_text(text) { next(); }
 
     Tok kind() const { return m_kind; }
-    const QString &symbol() const { return m_symbol; }
     const QString &string() const { return m_string; }
     QChar character() const { return m_char; }
     QChar floatType() const { return m_floatType; }
@@ -63,7 +62,7 @@ public:
     {
         if (m_kind != Tok::Symbol)
             fail(QStringLiteral("Identifier expected"));
-        QString s = m_symbol;
+        QString s = m_symbol.toString();
         next();
         return s;
     }
@@ -195,7 +194,7 @@ private:
         while (!atEnd() && isIdentPart(m_text[m_pos]))
             ++m_pos;
         m_kind = Tok::Symbol;
-        m_symbol = m_text.mid(start, m_pos - start);
+        m_symbol = QStringView(m_text).mid(start, m_pos - start);
     }
 
     void scanNumber()
@@ -230,13 +229,13 @@ private:
                     suffix == QLatin1Char('d') || suffix == QLatin1Char('f')) {
                     m_kind = Tok::Float;
                     m_floatType = suffix;
-                    m_number = m_text.mid(start, m_pos - start);
+                    m_number = QStringView(m_text).mid(start, m_pos - start);
                     ++m_pos;
                     return;
                 }
             }
         }
-        m_number = m_text.mid(start, m_pos - start);
+        m_number = QStringView(m_text).mid(start, m_pos - start);
     }
 
     void scanString()
@@ -297,9 +296,10 @@ private:
     int m_line = 1;
     int m_tokenLine = 1;
     Tok m_kind = Tok::End;
-    QString m_symbol;
+    // Symbols and numbers are views of the text: most are only compared or converted.
+    QStringView m_symbol;
     QString m_string;
-    QString m_number;
+    QStringView m_number;
     QChar m_char;
     QChar m_floatType;
 };
@@ -313,11 +313,22 @@ public:
 
     ComponentNode parseObject(int depth = 0)
     {
+        ComponentNode node;
+        parseObjectInto(node, depth);
+        return node;
+    }
+
+    // Fills a node that may be reused: its lists keep the room they have.
+    void parseObjectInto(ComponentNode &node, int depth = 0)
+    {
+        node.className.clear();
+        node.name.clear();
+        node.properties.clear();
+        node.children.clear();
         if (depth > MaxNesting)
             m_lex.fail(QStringLiteral("Nesting too deep"));
         if (!(m_lex.isSymbol("object") || m_lex.isSymbol("inherited") || m_lex.isSymbol("inline")))
             m_lex.fail(QStringLiteral("object expected"));
-        ComponentNode node;
         node.line = m_lex.line();
         m_lex.next();
         QString first = m_lex.takeSymbol();
@@ -344,7 +355,6 @@ public:
             }
         }
         m_lex.next();
-        return node;
     }
 
 private:
@@ -517,12 +527,12 @@ private:
 constexpr int StringPieceLength = 64;
 constexpr int HexBytesPerLine = 32;
 
-QString Indent(int level)
+void AppendIndent(QString &out, int level)
 {
-    return QString(level * 2, QLatin1Char(' '));
+    out.resize(out.size() + level * 2, QLatin1Char(' '));
 }
 
-template <typename T> QString ShortestFloat(T value)
+template <typename T> void AppendShortestFloat(QString &out, T value)
 {
     if (std::isnan(value))
         value = 0;
@@ -530,35 +540,47 @@ template <typename T> QString ShortestFloat(T value)
         value = value > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::lowest();
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QString::fromLatin1(buffer, result.ptr - buffer);
+    out += QLatin1String(buffer, result.ptr - buffer);
 }
 
-QString FloatText(const ComponentValue &value)
+void AppendFloat(QString &out, const ComponentValue &value)
 {
     switch (value.floatKind) {
     case FloatKind::Single:
-        return ShortestFloat(static_cast<float>(value.number)) + QLatin1Char('s');
+        AppendShortestFloat(out, static_cast<float>(value.number));
+        out += QLatin1Char('s');
+        return;
     case FloatKind::Currency:
-        return ShortestFloat(value.number) + QLatin1Char('c');
+        AppendShortestFloat(out, value.number);
+        out += QLatin1Char('c');
+        return;
     case FloatKind::Date:
-        return ShortestFloat(value.number) + QLatin1Char('d');
+        AppendShortestFloat(out, value.number);
+        out += QLatin1Char('d');
+        return;
     case FloatKind::Double:
-        return ShortestFloat(value.number) + QLatin1Char('f');
+        AppendShortestFloat(out, value.number);
+        out += QLatin1Char('f');
+        return;
     case FloatKind::Extended:
         break;
     }
-    QString text = ShortestFloat(value.number);
+    const qsizetype start = out.size();
+    AppendShortestFloat(out, value.number);
     // Without a "." or exponent the value would read back as an integer.
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QLatin1String(".0");
-    return text;
+    const QStringView written = QStringView(out).mid(start);
+    if (!written.contains(QLatin1Char('.')) && !written.contains(QLatin1Char('e')))
+        out += QLatin1String(".0");
 }
 
 // Printable ASCII stays quoted; everything else becomes a "#" code, so the
 // text survives any code page.
-QString QuotedPiece(QStringView piece)
+void AppendQuotedPiece(QString &out, QStringView piece)
 {
-    QString out;
+    if (piece.isEmpty()) {
+        out += QLatin1String("''");
+        return;
+    }
     bool quoted = false;
     for (QChar c : piece) {
         const ushort u = c.unicode();
@@ -575,106 +597,124 @@ QString QuotedPiece(QStringView piece)
                 out += QLatin1Char('\'');
                 quoted = false;
             }
-            out += QLatin1Char('#') + QString::number(u);
+            out += QLatin1Char('#');
+            out += QString::number(u);
         }
     }
     if (quoted)
         out += QLatin1Char('\'');
-    if (out.isEmpty())
-        out = QStringLiteral("''");
-    return out;
 }
 
-QString StringText(const QString &s, int level)
+void AppendString(QString &out, const QString &s, int level)
 {
-    if (s.size() <= StringPieceLength)
-        return QuotedPiece(s);
-    QString out;
-    for (qsizetype i = 0; i < s.size(); i += StringPieceLength) {
-        if (i > 0)
-            out += QStringLiteral(" +\r\n") + Indent(level + 1);
-        out += QuotedPiece(QStringView(s).mid(i, StringPieceLength));
+    for (qsizetype i = 0; i < s.size() || i == 0; i += StringPieceLength) {
+        if (i > 0) {
+            out += QLatin1String(" +\r\n");
+            AppendIndent(out, level + 1);
+        }
+        AppendQuotedPiece(out, QStringView(s).mid(i, StringPieceLength));
     }
-    return out;
 }
 
-QString BinaryText(const QByteArray &bytes, int level)
+void AppendBinary(QString &out, const QByteArray &bytes, int level)
 {
-    QString out = QStringLiteral("{");
+    out += QLatin1Char('{');
     for (qsizetype i = 0; i < bytes.size(); i += HexBytesPerLine) {
-        out += QStringLiteral("\r\n") + Indent(level + 1);
-        out += QString::fromLatin1(bytes.mid(i, HexBytesPerLine).toHex().toUpper());
+        out += QLatin1String("\r\n");
+        AppendIndent(out, level + 1);
+        out += QLatin1String(bytes.mid(i, HexBytesPerLine).toHex().toUpper());
     }
     out += QLatin1Char('}');
-    return out;
 }
 
 void WriteProperties(QString &out, const std::vector<ComponentProperty> &properties, int level);
 
-QString ValueText(const ComponentValue &value, int level)
+void AppendValue(QString &out, const ComponentValue &value, int level)
 {
     switch (value.kind) {
     case ValueKind::Null:
     case ValueKind::Nil:
-        return QStringLiteral("nil");
+        out += QLatin1String("nil");
+        return;
     case ValueKind::Integer:
-        return QString::number(value.integer);
+        out += QString::number(value.integer);
+        return;
     case ValueKind::Float:
-        return FloatText(value);
+        AppendFloat(out, value);
+        return;
     case ValueKind::String:
-        return StringText(value.text, level);
+        AppendString(out, value.text, level);
+        return;
     case ValueKind::Ident:
-        return value.text;
+        out += value.text;
+        return;
     case ValueKind::False:
-        return QStringLiteral("False");
+        out += QLatin1String("False");
+        return;
     case ValueKind::True:
-        return QStringLiteral("True");
+        out += QLatin1String("True");
+        return;
     case ValueKind::Binary:
-        return BinaryText(value.binary, level);
+        AppendBinary(out, value.binary, level);
+        return;
     case ValueKind::Set:
-        return QLatin1Char('[') + value.set.join(QStringLiteral(", ")) + QLatin1Char(']');
-    case ValueKind::List: {
-        QString out = QStringLiteral("(");
-        for (const auto &item : value.list)
-            out += QStringLiteral("\r\n") + Indent(level + 1) + ValueText(item, level + 1);
+        out += QLatin1Char('[');
+        out += value.set.join(QLatin1String(", "));
+        out += QLatin1Char(']');
+        return;
+    case ValueKind::List:
+        out += QLatin1Char('(');
+        for (const auto &item : value.list) {
+            out += QLatin1String("\r\n");
+            AppendIndent(out, level + 1);
+            AppendValue(out, item, level + 1);
+        }
         out += QLatin1Char(')');
-        return out;
-    }
-    case ValueKind::Collection: {
-        QString out = QStringLiteral("<");
+        return;
+    case ValueKind::Collection:
+        out += QLatin1Char('<');
         for (const auto &item : value.items) {
-            out += QStringLiteral("\r\n") + Indent(level + 1) + QStringLiteral("item");
+            out += QLatin1String("\r\n");
+            AppendIndent(out, level + 1);
+            out += QLatin1String("item");
             if (item.hasIndex)
                 out += QStringLiteral(" [%1]").arg(item.index);
-            out += QStringLiteral("\r\n");
+            out += QLatin1String("\r\n");
             WriteProperties(out, item.properties, level + 2);
-            out += Indent(level + 1) + QStringLiteral("end");
+            AppendIndent(out, level + 1);
+            out += QLatin1String("end");
         }
         out += QLatin1Char('>');
-        return out;
+        return;
     }
-    }
-    return {};
 }
 
 void WriteProperties(QString &out, const std::vector<ComponentProperty> &properties, int level)
 {
     for (const auto &property : properties) {
-        out += Indent(level) + property.name + QStringLiteral(" = ") +
-               ValueText(property.value, level) + QStringLiteral("\r\n");
+        AppendIndent(out, level);
+        out += property.name;
+        out += QLatin1String(" = ");
+        AppendValue(out, property.value, level);
+        out += QLatin1String("\r\n");
     }
 }
 
 void WriteNode(QString &out, const ComponentNode &node, int level)
 {
-    out += Indent(level) + QStringLiteral("object ");
-    if (!node.name.isEmpty())
-        out += node.name + QStringLiteral(": ");
-    out += node.className + QStringLiteral("\r\n");
+    AppendIndent(out, level);
+    out += QLatin1String("object ");
+    if (!node.name.isEmpty()) {
+        out += node.name;
+        out += QLatin1String(": ");
+    }
+    out += node.className;
+    out += QLatin1String("\r\n");
     WriteProperties(out, node.properties, level + 1);
     for (const auto &child : node.children)
         WriteNode(out, child, level + 1);
-    out += Indent(level) + QStringLiteral("end\r\n");
+    AppendIndent(out, level);
+    out += QLatin1String("end\r\n");
 }
 
 } // namespace
@@ -685,6 +725,12 @@ ComponentNode Parse(const QString &text)
 {
     Parser parser(text);
     return parser.parseObject();
+}
+
+void ParseInto(ComponentNode &node, const QString &text)
+{
+    Parser parser(text);
+    parser.parseObjectInto(node);
 }
 
 std::vector<ComponentNode> ParseAll(const QString &text)
@@ -699,8 +745,13 @@ std::vector<ComponentNode> ParseAll(const QString &text)
 QString Write(const ComponentNode &node)
 {
     QString out;
-    WriteNode(out, node, 0);
+    Append(out, node);
     return out;
+}
+
+void Append(QString &out, const ComponentNode &node)
+{
+    WriteNode(out, node, 0);
 }
 
 } // namespace ComponentText

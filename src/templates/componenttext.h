@@ -12,8 +12,11 @@ class ComponentTextError : public EngineError
 public:
     ComponentTextError(const QString &what, int line);
     int line() const { return m_line; }
+    // The message without its line.
+    const QString &reason() const { return m_reason; }
 
 private:
+    QString m_reason;
     int m_line;
 };
 
@@ -29,11 +32,17 @@ namespace ComponentText {
 
 // Reads the first object of the text.
 ComponentNode Parse(const QString &text);
+// The same into a node reused from block to block (a loader reading many
+// objects): what the node held before is replaced.
+void ParseInto(ComponentNode &node, const QString &text);
 
 // Reads every object of the text, one after the other.
 std::vector<ComponentNode> ParseAll(const QString &text);
 
 // Writes one object and its children; lines end in CR LF.
 QString Write(const ComponentNode &node);
+
+// Writes one object and its children at the end of out, as Write does.
+void Append(QString &out, const ComponentNode &node);
 
 } // namespace ComponentText

@@ -221,12 +221,16 @@ QImage LoadImage(const QByteArray &bytes)
 
 } // namespace
 
-ComponentNode StoredNode(const TKZPersistent &object, const QString &name)
+void FillStoredNode(ComponentNode &node, const TKZPersistent &object, const QString &name)
 {
-    ComponentNode node;
     node.className = object.ClassName();
     node.name = name;
-    for (const PropertyInfo &info : PropertiesOf(node.className)) {
+    node.line = 0;
+    node.children.clear();
+    node.properties.clear();
+    const PropertyTable &table = PropertiesOf(node.className);
+    node.properties.reserve(table.size());
+    for (const PropertyInfo &info : table) {
         if (info.Stored && !info.Stored(object))
             continue;
         QString propertyName = info.Name;
@@ -234,6 +238,12 @@ ComponentNode StoredNode(const TKZPersistent &object, const QString &name)
             propertyName += PictureDataSuffix;
         node.properties.push_back({propertyName, ValueOf(info, info.Get(object)), 0});
     }
+}
+
+ComponentNode StoredNode(const TKZPersistent &object, const QString &name)
+{
+    ComponentNode node;
+    FillStoredNode(node, object, name);
     return node;
 }
 

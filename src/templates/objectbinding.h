@@ -17,6 +17,10 @@ class TKZComponent;
 // The stored properties of an object, as the template formats carry them.
 ComponentNode StoredNode(const TKZPersistent &object, const QString &name);
 ComponentNode StoredNode(const TKZComponent &object);
+// The same into a node that is reused from object to object: its property
+// list keeps the room it has, so writing a template does not allocate a new
+// list for every object.
+void FillStoredNode(ComponentNode &node, const TKZPersistent &object, const QString &name);
 
 // The failure of one property: the system's message, and the reason and the
 // property's line in the block for telling the user where it is.

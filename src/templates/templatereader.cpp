@@ -300,6 +300,9 @@ void TemplateReader::DestroyPageLevelObjects()
 
 void TemplateReader::ClearBandObjects(TKZBand &band)
 {
+    // An empty band changes no name: the index stays as it is.
+    if (band.Objects().IsEmpty())
+        return;
     band.Objects().Clear();
     ForgetNames();
 }
@@ -428,7 +431,8 @@ void TemplateReader::ReadBlock(const QString &searchText, TKZComponent *target, 
             created = NewObject(className, nullptr, FirstLineNamesObject(block));
     }
     try {
-        const ComponentNode node = ComponentText::Parse(block);
+        ComponentText::ParseInto(m_node, block);
+        const ComponentNode &node = m_node;
         if (isReportBlock)
             ReadReportNode(node);
         else if (target)
@@ -439,10 +443,8 @@ void TemplateReader::ReadBlock(const QString &searchText, TKZComponent *target, 
         AddBlockError(e.message(), blockStartLine,
                       {ObjectOnFirstLine(block), FileLine(blockStartLine, e.line()), e.reason()});
     } catch (const ComponentTextError &e) {
-        static const QRegularExpression onLine(QStringLiteral(" on line \\d+$"));
         AddBlockError(e.message(), blockStartLine,
-                      {ObjectOnFirstLine(block), FileLine(blockStartLine, e.line()),
-                       QString(e.message()).remove(onLine)});
+                      {ObjectOnFirstLine(block), FileLine(blockStartLine, e.line()), e.reason()});
     } catch (const EngineError &e) {
         AddBlockError(e.message(), blockStartLine,
                       {ObjectOnFirstLine(block), blockStartLine, e.message()});

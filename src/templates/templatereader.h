@@ -91,5 +91,8 @@ private:
     qsizetype m_pos = 0;
     int m_consumedLines = 0;
     std::map<QString, std::optional<qsizetype>> m_found;
+    // Every block is parsed into this one node, so its property list is not
+    // grown anew for each object.
+    ComponentNode m_node;
     TemplateVersion::Numbers m_textVersion{};
 };

@@ -4,14 +4,15 @@
 #include "platform/errors.h"
 
 #include <QRegularExpression>
+#include <QStringTokenizer>
 
 namespace TemplateVersion {
 
 QString FromHeader(const QString &text)
 {
     bool inSection = false;
-    const auto lines = QStringView(text).split(QLatin1Char('\n'));
-    for (QStringView line : lines) {
+    // Line by line in place: a list of every line would cost as much as the text.
+    for (QStringView line : qTokenize(text, QLatin1Char('\n'))) {
         line = line.trimmed();
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             inSection = line.mid(1, line.size() - 2)

@@ -17,9 +17,17 @@ bool IsBinaryFormat(const TROZedazi &report)
     return report.Format().compare(QLatin1String("Binary"), Qt::CaseInsensitive) == 0;
 }
 
-ComponentNode BandNode(const TKZBand &band)
+// Both forms refill one node for every object they write.
+const ComponentNode &Stored(ComponentNode &node, const TKZComponent &object)
 {
-    return StoredNode(band, TKZBand::ComponentName(band.BandIndex()));
+    FillStoredNode(node, object, object.Name());
+    return node;
+}
+
+const ComponentNode &StoredBand(ComponentNode &node, const TKZBand &band)
+{
+    FillStoredNode(node, band, TKZBand::ComponentName(band.BandIndex()));
+    return node;
 }
 
 // A component stream preceded by the offset just after it.
@@ -31,11 +39,11 @@ template <class Node> void WriteWithEndOffset(ByteWriter &out, const Node &node)
     out.patchInt32(placeholder, static_cast<int32_t>(out.pos()));
 }
 
-void WriteObjects(ByteWriter &out, const TKZObjectList &objects)
+void WriteObjects(ByteWriter &out, ComponentNode &node, const TKZObjectList &objects)
 {
     out.writeInt32(objects.Count());
     for (const auto &object : objects)
-        WriteWithEndOffset(out, StoredNode(*object));
+        WriteWithEndOffset(out, Stored(node, *object));
 }
 
 class UpdateLock
@@ -58,20 +66,23 @@ TemplateWriter::TemplateWriter(TROZedazi &report) : m_report(report)
 
 QString TemplateWriter::Text() const
 {
-    QString text = ComponentText::Write(StoredNode(m_report));
+    ComponentNode node;
+    QString text;
+    ComponentText::Append(text, Stored(node, m_report));
     for (const auto &object : m_report.Objects())
-        text += ComponentText::Write(StoredNode(*object));
+        ComponentText::Append(text, Stored(node, *object));
     for (int i = 0; i < BandCount; ++i) {
         const TKZBand *band = m_report.Bands(i);
-        text += ComponentText::Write(BandNode(*band));
+        ComponentText::Append(text, StoredBand(node, *band));
         for (const auto &object : band->Objects())
-            text += ComponentText::Write(StoredNode(*object));
+            ComponentText::Append(text, Stored(node, *object));
     }
     return text;
 }
 
 QByteArray TemplateWriter::Binary() const
 {
+    ComponentNode node;
     ByteWriter out;
     out.writeInt32(TemplateVersion::ToNumber({m_report.MajorVersion(), m_report.MiniVersion(),
                                               m_report.MicroVersion(), m_report.NanoVersion()}));
@@ -79,12 +90,12 @@ QByteArray TemplateWriter::Binary() const
         out.writeInt32(1);
         out.writeBytes(QByteArrayLiteral(" "));
     }
-    WriteWithEndOffset(out, StoredNode(m_report));
-    WriteObjects(out, m_report.Objects());
+    WriteWithEndOffset(out, Stored(node, m_report));
+    WriteObjects(out, node, m_report.Objects());
     for (int i = 0; i < BandCount; ++i) {
         const TKZBand *band = m_report.Bands(i);
-        WriteWithEndOffset(out, BandNode(*band));
-        WriteObjects(out, band->Objects());
+        WriteWithEndOffset(out, StoredBand(node, *band));
+        WriteObjects(out, node, band->Objects());
     }
     return out.data();
 }

@@ -154,3 +154,25 @@ TEST(CodePage, ByteOrderMarksChooseTheDecoding)
     EXPECT_TRUE(HasUtf8Bom(QByteArray("\xEF\xBB\xBFx")));
     EXPECT_FALSE(HasUtf8Bom(QByteArray("\xFF\xFEx")));
 }
+
+TEST(CodePage, OnlyWellFormedUtf8CountsAsUtf8)
+{
+    const struct
+    {
+        QByteArray bytes;
+        bool valid;
+    } cases[] = {
+        {QByteArray(), true},
+        {QByteArray("plain text"), true},
+        {QByteArray("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"), true},
+        {QByteArray("\xF4\x8F\xBF\xBF"), true},  // the last code point
+        {QByteArray("caf\xE9"), false},          // a legacy-page letter
+        {QByteArray("\x80"), false},             // continuation byte alone
+        {QByteArray("\xC0\xAF"), false},         // overlong "/"
+        {QByteArray("\xED\xA0\x80"), false},     // an encoded surrogate
+        {QByteArray("\xF4\x90\x80\x80"), false}, // past the last code point
+        {QByteArray("ok \xE2\x82"), false},      // cut off at the end
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes.toHex().constData();
+}

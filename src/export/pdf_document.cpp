@@ -45,6 +45,8 @@ private:
     bool &m_refused;
 };
 
+constexpr qsizetype MaxImageKeys = 1000;
+
 void AppendComponent(std::string &out, int component)
 {
     AppendNumber(out, component / 255.0);
@@ -310,6 +312,10 @@ int PdfDocument::ImageObject(const QImage &image, const QRect &source)
         QCryptographicHash::Sha1);
     const QByteArray contentKey =
         digest + QByteArray::number(part.width()) + 'x' + QByteArray::number(part.height());
+    // Pictures made anew for every page would fill the first table page by
+    // page: it is only a shortcut, so it starts again when it grows large.
+    if (m_imageByKey.size() > MaxImageKeys)
+        m_imageByKey.clear();
     const auto same = m_imageByContent.constFind(contentKey);
     if (same != m_imageByContent.constEnd()) {
         m_imageByKey.insert(key, *same);

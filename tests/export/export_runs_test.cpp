@@ -1,6 +1,8 @@
 // PDF and picture exports made by the program the way a user makes them, and
 // checked with outside readers: poppler's tools for the PDF, LibreOffice for
 // the enhanced metafile, Qt for the pictures.
+#include "support/image_compare.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -117,22 +119,6 @@ TEST_F(ExportRuns, PdfHoldsTheTextsOfTheTextExportInOrderWithItsInformation)
                 << "embedded subset: " << row.toStdString();
         }
     }
-}
-
-// Share of pixels whose colours differ by more than a quarter of the range
-// in any channel.
-double DifferingShare(const QImage &a, const QImage &b)
-{
-    int64_t differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64 ||
-                std::abs(qBlue(p) - qBlue(q)) > 64)
-                ++differing;
-        }
-    return static_cast<double>(differing) / (static_cast<double>(a.width()) * a.height());
 }
 
 int64_t InkPixels(const QImage &image)

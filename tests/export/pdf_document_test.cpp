@@ -4,6 +4,7 @@
 #include "export/pdf_document.h"
 #include "export/pdf_finish.h"
 #include "platform/canvas.h"
+#include "support/image_compare.h"
 
 #include <QFileInfo>
 #include <QPageLayout>
@@ -196,20 +197,6 @@ TEST_F(PdfDocumentTest, PagesShapesPicturesAndInformationReadBack)
     EXPECT_EQ(qGreen(at(1000, 3250)), 0);
     EXPECT_EQ(at(1000, 4200), qRgb(255, 255, 255));
     EXPECT_EQ(at(1200, 1000), qRgb(0, 0, 0)) << "the rectangle's interior";
-}
-
-// Share of pixels whose colours differ by more than a quarter of the range.
-double DifferingShare(const QImage &a, const QImage &b)
-{
-    int64_t differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            differing += std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64 ||
-                         std::abs(qBlue(p) - qBlue(q)) > 64;
-        }
-    return static_cast<double>(differing) / (static_cast<double>(a.width()) * a.height());
 }
 
 // A page of everything the writer draws itself, in logical units of 96 per

@@ -12,22 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 [ $# -gt 0 ] || set -- 100000
 
-# seconds and peak MiB of a command, from /usr/bin/time -v
-measure() {
-  local name=$1
-  shift
-  /usr/bin/time -v -o "$work/$name.time" "$@" >"$work/$name.out" 2>"$work/$name.err" || {
-    cat "$work/$name.err" >&2
-    return 1
-  }
-  /usr/bin/python3 - "$work/$name.time" <<'PY'
-import sys
-fields = dict(line.strip().rsplit(": ", 1) for line in open(sys.argv[1]) if ": " in line)
-clock = fields["Elapsed (wall clock) time (h:mm:ss or m:ss)"].split(":")
-seconds = sum(float(part) * 60 ** i for i, part in enumerate(reversed(clock)))
-print("%.3f %.1f" % (seconds, int(fields["Maximum resident set size (kbytes)"]) / 1024))
-PY
-}
+source bench/measure.sh
 
 pages() {
   pdfinfo "$1" | awk '/^Pages:/ {print $2}'

@@ -37,24 +37,19 @@ template() {
       bench/report/plain_report.dtt >"$work/$name.dtt"
 }
 
-# seconds and peak MiB of the export, from /usr/bin/time -v
+source bench/measure.sh
+
+# The export of one engine's template: time, rows per second, peak memory.
 run_report() {
-  local name=$1
-  /usr/bin/time -v -o "$work/$name.time" "$fscview" "$work/$name.dtt" \
-    "-exporttofile=$work/$name.txt" -closewhendone >"$work/$name.out" 2>"$work/$name.err" || {
-    cat "$work/$name.err" >&2
-    return 1
-  }
-  /usr/bin/python3 - "$work/$name.time" "$rows" "$name" "$work/$name.txt" <<'PY'
+  local name=$1 seconds peak
+  read -r seconds peak < <(measure "$name" "$fscview" "$work/$name.dtt" \
+    "-exporttofile=$work/$name.txt" -closewhendone)
+  /usr/bin/python3 - "$seconds" "$peak" "$rows" "$name" "$work/$name.txt" <<'PY'
 import sys
-fields = dict(line.strip().rsplit(": ", 1) for line in open(sys.argv[1]) if ": " in line)
-clock = fields["Elapsed (wall clock) time (h:mm:ss or m:ss)"].split(":")
-seconds = sum(float(part) * 60 ** i for i, part in enumerate(reversed(clock)))
-peak = int(fields["Maximum resident set size (kbytes)"]) / 1024
-rows = int(sys.argv[2])
-lines = sum(1 for _ in open(sys.argv[4], "rb"))
+seconds, peak, rows = float(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3])
+lines = sum(1 for _ in open(sys.argv[5], "rb"))
 print("  %-10s %7.2f s  %9.0f rows/s  peak %6.1f MiB  (%d lines of text)"
-      % (sys.argv[3], seconds, rows / max(seconds, 1e-3), peak, lines))
+      % (sys.argv[4], seconds, rows / max(seconds, 1e-3), peak, lines))
 PY
 }
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the component text parser and the template loader
-// (seeded with text templates), then writes whatever loaded back as text.
-// Loading alone keeps this target fast; fuzz_template_roundtrip checks that
-// the written text reads back the same.
+// (seeded with text templates). It only loads, which keeps it fast:
+// fuzz_template_roundtrip writes the same inputs back as text and checks that
+// they read back the same.
 #include "model/trozedazi.h"
 #include "platform/errors.h"
 #include "templates/componenttext.h"
@@ -30,8 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         TemplateReader(report, &errors).LoadBytes(bytes, QStringLiteral("/fuzz/input.dtt"));
     } catch (const FscError &) {
-        return 0;
     }
-    report.GetAsText();
     return 0;
 }

@@ -255,19 +255,12 @@ bool TemplateReader::HostAllowsLoad(const QString &versionText)
 
 void TemplateReader::ReadReportNode(const ComponentNode &node)
 {
-    // The report block goes through a copy so that the live report's objects
-    // and bands are rebuilt in one Assign afterwards.
-    TROZedazi copy;
-    copy.Assign(m_report);
-    try {
-        ApplyProperties(node, copy, node.name);
-    } catch (...) {
-        m_report.Assign(copy);
-        ForgetNames();
-        throw;
-    }
-    m_report.Assign(copy);
-    ForgetNames();
+    // The report's own setters only store their value (the load context keeps
+    // parameters from being rebuilt from the query), so the block is applied
+    // to the live report: a copy taken and assigned back would rebuild every
+    // band and object twice for the same result. What a broken block set
+    // before its fault stays set, as with every other block.
+    ApplyProperties(node, m_report, node.name);
 }
 
 void TemplateReader::ReadObjectNode(const ComponentNode &node, TKZPrintable *object)

@@ -50,7 +50,7 @@ public:
     void AddError(const QString &message, const TemplateProblem &problem = {});
     // Calls OnBeforeLoad; false (after adding the abort message) when the host aborts.
     bool HostAllowsLoad(const QString &versionText);
-    // Reads a report node through a temporary copy of the report.
+    // Applies the report block to the report.
     void ReadReportNode(const ComponentNode &node);
     // Creates (when `object` is none) and reads an object owned through LoadContext.
     void ReadObjectNode(const ComponentNode &node, TKZPrintable *object);

@@ -31,7 +31,7 @@ enum class Tok
 class Lexer
 {
 public:
-    explicit Lexer(const QString &text) : m_text(text) { next(); }
+    explicit Lexer(QStringView text) : m_text(text) { next(); }
 
     Tok kind() const { return m_kind; }
     const QString &string() const { return m_string; }
@@ -194,7 +194,7 @@ private:
         while (!atEnd() && isIdentPart(m_text[m_pos]))
             ++m_pos;
         m_kind = Tok::Symbol;
-        m_symbol = QStringView(m_text).mid(start, m_pos - start);
+        m_symbol = m_text.mid(start, m_pos - start);
     }
 
     void scanNumber()
@@ -229,13 +229,13 @@ private:
                     suffix == QLatin1Char('d') || suffix == QLatin1Char('f')) {
                     m_kind = Tok::Float;
                     m_floatType = suffix;
-                    m_number = QStringView(m_text).mid(start, m_pos - start);
+                    m_number = m_text.mid(start, m_pos - start);
                     ++m_pos;
                     return;
                 }
             }
         }
-        m_number = QStringView(m_text).mid(start, m_pos - start);
+        m_number = m_text.mid(start, m_pos - start);
     }
 
     void scanString()
@@ -268,7 +268,7 @@ private:
             while (!atEnd() && m_text[m_pos] != QLatin1Char('\'') &&
                    m_text[m_pos] != QLatin1Char('\n') && m_text[m_pos] != QLatin1Char('\r'))
                 ++m_pos;
-            out += QStringView(m_text).sliced(start, m_pos - start);
+            out += m_text.sliced(start, m_pos - start);
             if (atEnd() || m_text[m_pos] != QLatin1Char('\''))
                 failAtCursor(QStringLiteral("Invalid string constant"));
             if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == QLatin1Char('\'')) {
@@ -299,7 +299,7 @@ private:
         return static_cast<char16_t>(code);
     }
 
-    const QString &m_text;
+    QStringView m_text;
     qsizetype m_pos = 0;
     int m_line = 1;
     int m_tokenLine = 1;
@@ -315,7 +315,7 @@ private:
 class Parser
 {
 public:
-    explicit Parser(const QString &text) : m_lex(text) {}
+    explicit Parser(QStringView text) : m_lex(text) {}
 
     bool atEnd() const { return m_lex.kind() == Tok::End; }
 
@@ -735,7 +735,7 @@ ComponentNode Parse(const QString &text)
     return parser.parseObject();
 }
 
-void ParseInto(ComponentNode &node, const QString &text)
+void ParseInto(ComponentNode &node, QStringView text)
 {
     Parser parser(text);
     parser.parseObjectInto(node);

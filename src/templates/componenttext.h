@@ -33,8 +33,9 @@ namespace ComponentText {
 // Reads the first object of the text.
 ComponentNode Parse(const QString &text);
 // The same into a node reused from block to block (a loader reading many
-// objects): what the node held before is replaced.
-void ParseInto(ComponentNode &node, const QString &text);
+// objects): what the node held before is replaced. The text is only read
+// while parsing, so it may be a view of a larger text.
+void ParseInto(ComponentNode &node, QStringView text);
 
 // Reads every object of the text, one after the other.
 std::vector<ComponentNode> ParseAll(const QString &text);

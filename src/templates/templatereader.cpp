@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -45,36 +47,63 @@ int CountLineBreaks(QStringView text)
     return static_cast<int>(text.count(QLatin1Char('\n')));
 }
 
-// Class named on the first line of an object block: from " TKZ" to the line end.
-QString ClassOnFirstLine(const QString &block)
+QStringView FirstLine(QStringView block)
 {
     const qsizetype lineEnd = block.indexOf(QLatin1Char('\n'));
-    const QString firstLine = block.left(lineEnd < 0 ? block.size() : lineEnd);
-    const qsizetype at = firstLine.toUpper().indexOf(QLatin1String(" TKZ"), 1);
+    return block.left(lineEnd < 0 ? block.size() : lineEnd);
+}
+
+// Class named on the first line of an object block: from " TKZ" to the line end.
+QString ClassOnFirstLine(QStringView block)
+{
+    const QStringView firstLine = FirstLine(block);
+    const qsizetype at = firstLine.indexOf(QLatin1String(" TKZ"), 1, Qt::CaseInsensitive);
     if (at < 0)
         return {};
-    return firstLine.mid(at + 1).trimmed();
+    return firstLine.mid(at + 1).trimmed().toString();
 }
 
 // "object Name: TKZLabel" names its object; "object TKZLabel" does not.
-bool FirstLineNamesObject(const QString &block)
+bool FirstLineNamesObject(QStringView block)
 {
-    const qsizetype lineEnd = block.indexOf(QLatin1Char('\n'));
-    const QStringView firstLine = QStringView(block).left(lineEnd < 0 ? block.size() : lineEnd);
+    const QStringView firstLine = FirstLine(block);
     const qsizetype colon = firstLine.indexOf(QLatin1Char(':'));
     return colon > 0 &&
            !firstLine.mid(ObjectKeyword.size(), colon - ObjectKeyword.size()).trimmed().isEmpty();
 }
 
 // The name an object block gives on its first line: "object Label2: TKZLabel".
-QString ObjectOnFirstLine(const QString &block)
+QString ObjectOnFirstLine(QStringView block)
 {
-    const qsizetype lineEnd = block.indexOf(QLatin1Char('\n'));
-    QString firstLine = block.left(lineEnd < 0 ? block.size() : lineEnd).trimmed();
+    QStringView firstLine = FirstLine(block).trimmed();
     if (firstLine.startsWith(ObjectKeyword))
         firstLine = firstLine.mid(ObjectKeyword.size());
     const qsizetype colon = firstLine.indexOf(QLatin1Char(':'));
-    return (colon < 0 ? firstLine : firstLine.left(colon)).trimmed();
+    return (colon < 0 ? firstLine : firstLine.left(colon)).trimmed().toString();
+}
+
+// "DataBand: TKZBand", the name by which each band's block is found.
+const std::array<QString, BandCount> &BandBlockNames()
+{
+    static const std::array<QString, BandCount> names = [] {
+        std::array<QString, BandCount> built;
+        for (int i = 0; i < BandCount; ++i)
+            built[i] = TKZBand::ComponentName(i) + BandClassSuffix;
+        return built;
+    }();
+    return names;
+}
+
+// "object DataBand: TKZBand", each band's header line.
+const std::array<QString, BandCount> &BandHeaders()
+{
+    static const std::array<QString, BandCount> headers = [] {
+        std::array<QString, BandCount> built;
+        for (int i = 0; i < BandCount; ++i)
+            built[i] = ObjectKeyword + BandBlockNames()[i];
+        return built;
+    }();
+    return headers;
 }
 
 // A line of a block (1 for its first) as a line of the file.
@@ -339,6 +368,7 @@ void TemplateReader::LoadText(QString text, const QString &headerVersion)
     m_consumedLines = CountLineBreaks(QStringView(text).left(firstVisible));
     m_remaining = text.trimmed();
     m_pos = 0;
+    m_found.clear();
 
     const QString version =
         headerVersion.isEmpty() ? TemplateVersion::FromText(m_remaining) : headerVersion;
@@ -355,15 +385,17 @@ void TemplateReader::LoadText(QString text, const QString &headerVersion)
     }
     DestroyPageLevelObjects();
 
-    const QString firstBandHeader = ObjectKeyword + TKZBand::ComponentName(0) + QLatin1Char(':');
+    static const QString firstBandHeader =
+        ObjectKeyword + TKZBand::ComponentName(0) + QLatin1Char(':');
     while (FindAhead(firstBandHeader) > m_pos)
         ReadBlock(ObjectKeyword, nullptr);
 
+    m_lastBandHeader = m_remaining.lastIndexOf(BandClassSuffix);
     for (int i = 0; i < BandCount; ++i) {
         LoadContext().BandIndex = i;
         TKZBand *band = m_report.Bands(i);
         band->SetToDefaults();
-        ReadBlock(TKZBand::ComponentName(i) + BandClassSuffix, band);
+        ReadBlock(BandBlockNames()[i], band);
         ClearBandObjects(*band);
         ReadObjectBlocks(i);
     }
@@ -374,7 +406,13 @@ void TemplateReader::LoadText(QString text, const QString &headerVersion)
 
 qsizetype TemplateReader::FindAhead(const QString &searchText)
 {
-    auto &cached = m_found[searchText];
+    // A load asks for a handful of texts only: a short list beats a map.
+    auto found = std::find_if(m_found.begin(), m_found.end(), [&searchText](const auto &entry) {
+        return entry.first == searchText;
+    });
+    if (found == m_found.end())
+        found = m_found.insert(m_found.end(), {searchText, std::nullopt});
+    auto &cached = found->second;
     if (cached.has_value() && (*cached < 0 || *cached >= m_pos))
         return *cached;
     cached = m_remaining.indexOf(searchText, m_pos);
@@ -383,14 +421,10 @@ qsizetype TemplateReader::FindAhead(const QString &searchText)
 
 void TemplateReader::ReadObjectBlocks(int bandIndex)
 {
-    const QString nextHeader =
-        bandIndex + 1 < BandCount
-            ? ObjectKeyword + TKZBand::ComponentName(bandIndex + 1) + BandClassSuffix
-            : QString();
-    const qsizetype lastBandHeader = m_remaining.lastIndexOf(BandClassSuffix);
+    const QString *nextHeader = bandIndex + 1 < BandCount ? &BandHeaders()[bandIndex + 1] : nullptr;
     for (;;) {
-        const bool nextAhead = !nextHeader.isEmpty() && FindAhead(nextHeader) > m_pos;
-        const bool onlyObjectsLeft = lastBandHeader < m_pos && FindAhead(ObjectKeyword) >= m_pos;
+        const bool nextAhead = nextHeader && FindAhead(*nextHeader) > m_pos;
+        const bool onlyObjectsLeft = m_lastBandHeader < m_pos && FindAhead(ObjectKeyword) >= m_pos;
         if (!nextAhead && !onlyObjectsLeft)
             return;
         ReadBlock(ObjectKeyword, nullptr);
@@ -408,15 +442,13 @@ void TemplateReader::ReadBlock(const QString &searchText, TKZComponent *target, 
     // The block runs to the first line break followed by "end", inclusive.
     const qsizetype endMark = m_remaining.indexOf(QLatin1String("\nend"), at);
     const qsizetype blockEnd = endMark < 0 ? m_remaining.size() : endMark + 4;
-    QString block = m_remaining.mid(at, blockEnd - at);
+    const QStringView block = BlockWithKeyword(at, blockEnd);
     qsizetype next = blockEnd;
     while (next < m_remaining.size() && m_remaining[next].isSpace())
         ++next;
     m_consumedLines += CountLineBreaks(QStringView(m_remaining).mid(at, next - at));
     m_pos = next;
 
-    if (!block.startsWith(ObjectKeyword))
-        block.prepend(ObjectKeyword);
     TKZPrintable *created = nullptr;
     if (!target && !isReportBlock) {
         const QString className = ClassOnFirstLine(block);
@@ -445,6 +477,22 @@ void TemplateReader::ReadBlock(const QString &searchText, TKZComponent *target, 
     // A block that broke before its name was read leaves an object all the same.
     if (created && created->Name().isEmpty())
         GiveFreeName(*created);
+}
+
+QStringView TemplateReader::BlockWithKeyword(qsizetype at, qsizetype blockEnd)
+{
+    // A block found by its name ("TROZedazi", "DataBand: TKZBand") mostly
+    // has its keyword just before it; only otherwise is the text copied.
+    const QStringView remaining(m_remaining);
+    const QStringView block = remaining.mid(at, blockEnd - at);
+    if (block.startsWith(ObjectKeyword))
+        return block;
+    const qsizetype keywordAt = at - ObjectKeyword.size();
+    if (keywordAt >= 0 && remaining.mid(keywordAt, ObjectKeyword.size()) == ObjectKeyword)
+        return remaining.mid(keywordAt, blockEnd - keywordAt);
+    m_prefixedBlock = ObjectKeyword;
+    m_prefixedBlock += block;
+    return m_prefixedBlock;
 }
 
 void TemplateReader::AddBlockError(const QString &message, int blockStartLine,

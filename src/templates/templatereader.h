@@ -7,8 +7,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TROZedazi;
@@ -67,6 +67,8 @@ private:
     void LoadText(QString text, const QString &headerVersion);
     void ReadBlock(const QString &searchText, TKZComponent *target, bool isReportBlock = false);
     void ReadObjectBlocks(int bandIndex);
+    // The block from `at` to `blockEnd`, beginning with "object ".
+    QStringView BlockWithKeyword(qsizetype at, qsizetype blockEnd);
     void AddBlockError(const QString &message, int blockStartLine, TemplateProblem problem);
     // The report's names, looked up through an index while the load runs, so
     // that naming each of many objects does not walk all the others.
@@ -90,9 +92,11 @@ private:
     QString m_remaining;
     qsizetype m_pos = 0;
     int m_consumedLines = 0;
-    std::map<QString, std::optional<qsizetype>> m_found;
+    std::vector<std::pair<QString, std::optional<qsizetype>>> m_found;
+    qsizetype m_lastBandHeader = -1; // where the last band's header starts
     // Every block is parsed into this one node, so its property list is not
     // grown anew for each object.
     ComponentNode m_node;
+    QString m_prefixedBlock; // a block that had no keyword before it
     TemplateVersion::Numbers m_textVersion{};
 };

@@ -31,7 +31,11 @@ enum class Tok
 class Lexer
 {
 public:
-    explicit Lexer(QStringView text) : m_text(text) { next(); }
+    Lexer(QStringView text, ComponentText::KnownWords knownWords)
+        : m_text(text), m_knownWords(knownWords)
+    {
+        next();
+    }
 
     Tok kind() const { return m_kind; }
     const QString &string() const { return m_string; }
@@ -62,7 +66,8 @@ public:
     {
         if (m_kind != Tok::Symbol)
             fail(QStringLiteral("Identifier expected"));
-        QString s = m_symbol.toString();
+        const QString *known = m_knownWords ? m_knownWords(m_symbol) : nullptr;
+        QString s = known ? *known : m_symbol.toString();
         next();
         return s;
     }
@@ -300,6 +305,7 @@ private:
     }
 
     QStringView m_text;
+    ComponentText::KnownWords m_knownWords;
     qsizetype m_pos = 0;
     int m_line = 1;
     int m_tokenLine = 1;
@@ -315,7 +321,10 @@ private:
 class Parser
 {
 public:
-    explicit Parser(QStringView text) : m_lex(text) {}
+    explicit Parser(QStringView text, ComponentText::KnownWords knownWords = nullptr)
+        : m_lex(text, knownWords)
+    {
+    }
 
     bool atEnd() const { return m_lex.kind() == Tok::End; }
 
@@ -452,17 +461,18 @@ private:
 
     ComponentValue parseIdent()
     {
-        const QString ident = m_lex.takeSymbol();
-        if (ident.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-            return ComponentValue::fromBool(true);
-        if (ident.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-            return ComponentValue::fromBool(false);
-        if (ident.compare(QLatin1String("nil"), Qt::CaseInsensitive) == 0) {
+        if (m_lex.isSymbol("True") || m_lex.isSymbol("False")) {
+            const bool value = m_lex.isSymbol("True");
+            m_lex.next();
+            return ComponentValue::fromBool(value);
+        }
+        if (m_lex.isSymbol("nil")) {
+            m_lex.next();
             ComponentValue v;
             v.kind = ValueKind::Nil;
             return v;
         }
-        return ComponentValue::fromIdent(ident);
+        return ComponentValue::fromIdent(m_lex.takeSymbol());
     }
 
     ComponentValue parseSet()
@@ -735,9 +745,9 @@ ComponentNode Parse(const QString &text)
     return parser.parseObject();
 }
 
-void ParseInto(ComponentNode &node, QStringView text)
+void ParseInto(ComponentNode &node, QStringView text, KnownWords knownWords)
 {
-    Parser parser(text);
+    Parser parser(text, knownWords);
     parser.parseObjectInto(node);
 }
 

@@ -4,6 +4,7 @@
 #include "model/colors.h"
 #include "model/engine_state.h"
 #include "model/printables.h"
+#include "model/properties.h"
 #include "model/trozedazi.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -60,7 +61,9 @@ QString ClassOnFirstLine(QStringView block)
     const qsizetype at = firstLine.indexOf(QLatin1String(" TKZ"), 1, Qt::CaseInsensitive);
     if (at < 0)
         return {};
-    return firstLine.mid(at + 1).trimmed().toString();
+    const QStringView className = firstLine.mid(at + 1).trimmed();
+    const QString *known = SharedName(className);
+    return known ? *known : className.toString();
 }
 
 // "object Name: TKZLabel" names its object; "object TKZLabel" does not.
@@ -456,7 +459,7 @@ void TemplateReader::ReadBlock(const QString &searchText, TKZComponent *target, 
             created = NewObject(className, nullptr, FirstLineNamesObject(block));
     }
     try {
-        ComponentText::ParseInto(m_node, block);
+        ComponentText::ParseInto(m_node, block, &SharedName);
         const ComponentNode &node = m_node;
         if (isReportBlock)
             ReadReportNode(node);

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace {
 
@@ -204,16 +205,37 @@ TKZPrintable *TemplateReader::NewObject(const QString &className, TKZComponent *
     return object;
 }
 
-QHash<QString, const TKZComponent *> &TemplateReader::Names()
+size_t ObjectNameHash::operator()(QStringView name) const
+{
+    // Over the case-folded characters, so that names equal as the report
+    // compares them hash alike.
+    size_t hash = 1469598103934665603ull;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name[i].unicode(), name[i + 1].unicode());
+            ++i;
+        }
+        const char32_t folded =
+            c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) : QChar::toCaseFolded(c);
+        hash = (hash ^ folded) * 1099511628211ull;
+    }
+    return hash;
+}
+
+bool ObjectNameEqual::operator()(QStringView a, QStringView b) const
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+TemplateReader::NameIndex &TemplateReader::Names()
 {
     if (m_names)
         return *m_names;
     // The order of FindReportObject: page-level objects, then each band and its objects.
     auto &names = m_names.emplace();
     auto add = [&names](const TKZComponent &component) {
-        const QString key = component.Name().toLower();
-        if (!names.contains(key))
-            names.insert(key, &component);
+        names.try_emplace(component.Name(), &component);
     };
     for (const auto &object : m_report.Objects())
         add(*object);
@@ -231,33 +253,43 @@ void TemplateReader::ForgetNames()
     m_names.reset();
 }
 
-const TKZComponent *TemplateReader::NamedObject(const QString &name)
+const TKZComponent *TemplateReader::NamedObject(QStringView name)
 {
-    return Names().value(name.toLower(), nullptr);
+    const auto &names = Names();
+    const auto found = names.find(name);
+    return found == names.cend() ? nullptr : found->second;
 }
 
 void TemplateReader::Rename(TKZComponent &object, const QString &name)
 {
     auto &names = Names();
-    const auto old = names.constFind(object.Name().toLower());
-    if (old != names.cend() && old.value() == &object)
+    const auto old = names.find(QStringView(object.Name()));
+    if (old != names.cend() && old->second == &object)
         names.erase(old);
     object.SetName(name);
-    if (!names.contains(name.toLower()))
-        names.insert(name.toLower(), &object);
+    names.try_emplace(object.Name(), &object);
 }
 
 void TemplateReader::GiveFreeName(TKZComponent &object)
 {
     // Names are only added while a load runs, so the first free number of a
     // class only grows: the search goes on where the last one stopped.
-    const QString base = object.ClassName().mid(3);
+    const QString className = object.ClassName();
     auto &names = Names();
-    int &number = m_nextFreeNumber[base.toLower()];
+    int &number = m_nextFreeNumber[className];
     number = std::max(number, 1);
-    while (names.contains((base + QString::number(number)).toLower()))
-        ++number;
-    Rename(object, base + QString::number(number));
+    // Each candidate is written over the last one in a single string.
+    QString candidate = className.mid(3);
+    const qsizetype baseLength = candidate.size();
+    for (;; ++number) {
+        candidate.truncate(baseLength);
+        char digits[16];
+        const auto written = std::to_chars(digits, digits + sizeof digits, number);
+        candidate += QLatin1String(digits, written.ptr - digits);
+        if (names.find(QStringView(candidate)) == names.cend())
+            break;
+    }
+    Rename(object, candidate);
 }
 
 void TemplateReader::AddError(const QString &message, const TemplateProblem &problem)

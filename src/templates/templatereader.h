@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,19 @@ QString TemplateProblemText(const QString &fileName, const TemplateProblem &prob
 // (handed to BinaryTemplateReader). Faults of single blocks and objects go to
 // the error list and loading goes on; only an unreadable file and a file too
 // short or too broken to hold a template raise.
+// Object names compare as the report compares them, letter case aside; the
+// index looks names up by view, without a lower-cased copy of each.
+struct ObjectNameHash
+{
+    using is_transparent = void;
+    size_t operator()(QStringView name) const;
+};
+struct ObjectNameEqual
+{
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const;
+};
+
 class TemplateReader
 {
 public:
@@ -72,10 +86,12 @@ private:
     void AddBlockError(const QString &message, int blockStartLine, TemplateProblem problem);
     // The report's names, looked up through an index while the load runs, so
     // that naming each of many objects does not walk all the others.
-    const TKZComponent *NamedObject(const QString &name);
+    const TKZComponent *NamedObject(QStringView name);
     void Rename(TKZComponent &object, const QString &name);
     void GiveFreeName(TKZComponent &object);
-    QHash<QString, const TKZComponent *> &Names();
+    using NameIndex =
+        std::unordered_map<QString, const TKZComponent *, ObjectNameHash, ObjectNameEqual>;
+    NameIndex &Names();
     void ForgetNames();
     // Position of the first occurrence at or after the read position, -1 for none.
     qsizetype FindAhead(const QString &searchText);
@@ -85,8 +101,8 @@ private:
     std::vector<TemplateProblem> *m_problems;
     QString m_fileName;
     int m_objectCount = 0;
-    std::optional<QHash<QString, const TKZComponent *>> m_names; // lower-cased
-    QHash<QString, int> m_nextFreeNumber;                        // by class's base name
+    std::optional<NameIndex> m_names;
+    QHash<QString, int> m_nextFreeNumber; // by class name
 
     // Text form: what is left to read, and the file line on which it starts.
     QString m_remaining;

@@ -32,7 +32,7 @@ class Lexer
 {
 public:
     Lexer(QStringView text, ComponentText::KnownWords knownWords)
-        : m_text(text), m_knownWords(knownWords)
+        : m_text(text), m_chars(text.utf16()), m_size(text.size()), m_knownWords(knownWords)
     {
         next();
     }
@@ -116,14 +116,14 @@ public:
             skipBlanks();
             if (atEnd())
                 failAtCursor(QStringLiteral("Invalid binary value"));
-            if (m_text[m_pos] == QLatin1Char('}')) {
+            if (at(m_pos) == QLatin1Char('}')) {
                 ++m_pos;
                 break;
             }
-            if (m_pos + 1 >= m_text.size())
+            if (m_pos + 1 >= m_size)
                 failAtCursor(QStringLiteral("Invalid binary value"));
-            const int hi = hexDigit(m_text[m_pos]);
-            const int lo = hexDigit(m_text[m_pos + 1]);
+            const int hi = hexDigit(at(m_pos));
+            const int lo = hexDigit(at(m_pos + 1));
             if (hi < 0 || lo < 0)
                 failAtCursor(QStringLiteral("Invalid binary value"));
             bytes.append(static_cast<char>(hi * 16 + lo));
@@ -142,7 +142,7 @@ public:
             m_kind = Tok::End;
             return;
         }
-        const QChar c = m_text[m_pos];
+        const QChar c = at(m_pos);
         if (isIdentStart(c))
             scanSymbol();
         else if (isAsciiDigit(c) || c == QLatin1Char('-') || c == QLatin1Char('$'))
@@ -177,7 +177,10 @@ private:
         return -1;
     }
 
-    bool atEnd() const { return m_pos >= m_text.size(); }
+    bool atEnd() const { return m_pos >= m_size; }
+    // Every character of a template passes through here: plain reads of the
+    // text's array keep the lexer's inner loops short.
+    QChar at(qsizetype i) const { return QChar(m_chars[i]); }
 
     [[noreturn]] void failAtCursor(const QString &what) const
     {
@@ -186,8 +189,8 @@ private:
 
     void skipBlanks()
     {
-        while (!atEnd() && m_text[m_pos].unicode() <= 32) {
-            if (m_text[m_pos] == QLatin1Char('\n'))
+        while (!atEnd() && at(m_pos).unicode() <= 32) {
+            if (at(m_pos) == QLatin1Char('\n'))
                 ++m_line;
             ++m_pos;
         }
@@ -196,7 +199,7 @@ private:
     void scanSymbol()
     {
         const qsizetype start = m_pos;
-        while (!atEnd() && isIdentPart(m_text[m_pos]))
+        while (!atEnd() && isIdentPart(at(m_pos)))
             ++m_pos;
         m_kind = Tok::Symbol;
         m_symbol = m_text.mid(start, m_pos - start);
@@ -206,15 +209,15 @@ private:
     {
         const qsizetype start = m_pos;
         bool hex = false;
-        if (m_text[m_pos] == QLatin1Char('-'))
+        if (at(m_pos) == QLatin1Char('-'))
             ++m_pos;
-        if (!atEnd() && m_text[m_pos] == QLatin1Char('$')) {
+        if (!atEnd() && at(m_pos) == QLatin1Char('$')) {
             hex = true;
             ++m_pos;
-            while (!atEnd() && hexDigit(m_text[m_pos]) >= 0)
+            while (!atEnd() && hexDigit(at(m_pos)) >= 0)
                 ++m_pos;
         } else {
-            while (!atEnd() && isAsciiDigit(m_text[m_pos]))
+            while (!atEnd() && isAsciiDigit(at(m_pos)))
                 ++m_pos;
         }
         m_kind = Tok::Integer;
@@ -223,13 +226,13 @@ private:
                 return isAsciiDigit(ch) || ch == QLatin1Char('.') || ch == QLatin1Char('e') ||
                        ch == QLatin1Char('E') || ch == QLatin1Char('+') || ch == QLatin1Char('-');
             };
-            if (!atEnd() && floatPart(m_text[m_pos]) && !isAsciiDigit(m_text[m_pos])) {
+            if (!atEnd() && floatPart(at(m_pos)) && !isAsciiDigit(at(m_pos))) {
                 m_kind = Tok::Float;
-                while (!atEnd() && floatPart(m_text[m_pos]))
+                while (!atEnd() && floatPart(at(m_pos)))
                     ++m_pos;
             }
             if (!atEnd()) {
-                const QChar suffix = m_text[m_pos].toLower();
+                const QChar suffix = at(m_pos).toLower();
                 if (suffix == QLatin1Char('s') || suffix == QLatin1Char('c') ||
                     suffix == QLatin1Char('d') || suffix == QLatin1Char('f')) {
                     m_kind = Tok::Float;
@@ -249,7 +252,7 @@ private:
         for (;;) {
             if (atEnd())
                 break;
-            const QChar c = m_text[m_pos];
+            const QChar c = at(m_pos);
             if (c == QLatin1Char('\'')) {
                 ++m_pos;
                 scanQuotedRun(out);
@@ -269,14 +272,15 @@ private:
     void scanQuotedRun(QString &out)
     {
         for (;;) {
-            const qsizetype start = m_pos;
-            while (!atEnd() && m_text[m_pos] != QLatin1Char('\'') &&
-                   m_text[m_pos] != QLatin1Char('\n') && m_text[m_pos] != QLatin1Char('\r'))
-                ++m_pos;
-            out += m_text.sliced(start, m_pos - start);
-            if (atEnd() || m_text[m_pos] != QLatin1Char('\''))
+            // A run may not cross a line break; the searches run over the
+            // whole run at once.
+            const qsizetype quote = m_text.indexOf(QLatin1Char('\''), m_pos);
+            const QStringView run = m_text.sliced(m_pos, (quote < 0 ? m_size : quote) - m_pos);
+            if (quote < 0 || run.contains(QLatin1Char('\n')) || run.contains(QLatin1Char('\r')))
                 failAtCursor(QStringLiteral("Invalid string constant"));
-            if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == QLatin1Char('\'')) {
+            out += run;
+            m_pos = quote;
+            if (m_pos + 1 < m_size && at(m_pos + 1) == QLatin1Char('\'')) {
                 out += QLatin1Char('\'');
                 m_pos += 2;
                 continue;
@@ -289,13 +293,12 @@ private:
     char16_t scanCharCode()
     {
         int base = 10;
-        if (!atEnd() && m_text[m_pos] == QLatin1Char('$')) {
+        if (!atEnd() && at(m_pos) == QLatin1Char('$')) {
             base = 16;
             ++m_pos;
         }
         const qsizetype start = m_pos;
-        while (!atEnd() &&
-               (base == 16 ? hexDigit(m_text[m_pos]) >= 0 : isAsciiDigit(m_text[m_pos])))
+        while (!atEnd() && (base == 16 ? hexDigit(at(m_pos)) >= 0 : isAsciiDigit(at(m_pos))))
             ++m_pos;
         bool ok = false;
         const uint code = m_text.mid(start, m_pos - start).toUInt(&ok, base);
@@ -305,6 +308,8 @@ private:
     }
 
     QStringView m_text;
+    const char16_t *m_chars;
+    qsizetype m_size;
     ComponentText::KnownWords m_knownWords;
     qsizetype m_pos = 0;
     int m_line = 1;

@@ -180,13 +180,13 @@ void TemplateReader::LoadBytes(const QByteArray &bytes, const QString &fileName)
     // template with far too many object blocks would only cost time.
     if (bytes.count("\nobject ") > InputLimits::MaxTemplateObjects + BandCount)
         throw LimitExceeded(InputLimits::TooManyObjects());
-    const QString decoded = DecodeTemplateText(bytes);
+    QString decoded = DecodeTemplateText(bytes);
     const QString headerVersion = TemplateVersion::FromHeader(decoded);
     LoadEnd end(m_report);
     if (bytes.size() < MinimumTemplateSize)
         throw EngineError(KzrText::InvalidFileStructure);
     if (LooksLikeText(decoded))
-        LoadText(decoded, headerVersion);
+        LoadText(std::move(decoded), headerVersion);
     else
         BinaryTemplateReader(*this).Load(bytes);
 }
@@ -396,14 +396,17 @@ void TemplateReader::LoadText(QString text, const QString &headerVersion)
     // Blank lines before the first block still count for the line numbers.
     const qsizetype firstVisible = [&text] {
         qsizetype i = 0;
-        while (i < text.size() && text[i].isSpace())
+        while (i < text.size() && text.at(i).isSpace())
             ++i;
         return i;
     }();
     m_consumedLines = CountLineBreaks(QStringView(text).left(firstVisible));
-    m_remaining = text.trimmed();
+    // The text is ours alone: trimming works in place rather than on a copy.
+    m_remaining = std::move(text).trimmed();
     m_pos = 0;
     m_found.clear();
+    // Room for the properties of a typical block, grown once instead of step by step.
+    m_node.properties.reserve(32);
 
     const QString version =
         headerVersion.isEmpty() ? TemplateVersion::FromText(m_remaining) : headerVersion;

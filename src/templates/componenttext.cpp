@@ -756,9 +756,9 @@ void ParseInto(ComponentNode &node, QStringView text, KnownWords knownWords)
     parser.parseObjectInto(node);
 }
 
-std::vector<ComponentNode> ParseAll(const QString &text)
+std::vector<ComponentNode> ParseAll(const QString &text, KnownWords knownWords)
 {
-    Parser parser(text);
+    Parser parser(text, knownWords);
     std::vector<ComponentNode> nodes;
     while (!parser.atEnd())
         nodes.push_back(parser.parseObject());

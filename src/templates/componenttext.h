@@ -43,7 +43,7 @@ ComponentNode Parse(const QString &text);
 void ParseInto(ComponentNode &node, QStringView text, KnownWords knownWords = nullptr);
 
 // Reads every object of the text, one after the other.
-std::vector<ComponentNode> ParseAll(const QString &text);
+std::vector<ComponentNode> ParseAll(const QString &text, KnownWords knownWords = nullptr);
 
 // Writes one object and its children; lines end in CR LF.
 QString Write(const ComponentNode &node);

@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QSysInfo>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 void ThrowInvalidFileStructure()
@@ -33,15 +34,25 @@ namespace {
 }
 } // namespace
 
+void PendingWrites::Grow(size_t more)
+{
+    const size_t capacity = std::max({m_capacity * 2, m_size + more, size_t{4096}});
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_size != 0)
+        std::memcpy(bytes.get(), m_bytes.get(), m_size);
+    m_bytes = std::move(bytes);
+    m_capacity = capacity;
+}
+
 void PendingWrites::HandTo(QIODevice &device)
 {
-    if (Bytes.empty())
+    if (m_size == 0)
         return;
-    const auto size = static_cast<qint64>(Bytes.size());
-    if (!device.seek(Base) || device.write(Bytes.data(), size) != size)
+    const auto size = static_cast<qint64>(m_size);
+    if (!device.seek(Base) || device.write(m_bytes.get(), size) != size)
         ThrowWriteError(device);
     Base = End();
-    Bytes.clear(); // keeps the capacity for the next page
+    m_size = 0; // keeps the room for the next page
 }
 
 void StoreWriter::WriteBytes(const char *data, int64_t size)
@@ -97,7 +108,7 @@ void StoreWriter::PatchInt32(int64_t pos, int32_t value)
 void StoreWriter::WriteAt(int64_t pos, const char *data, int64_t size)
 {
     if (m_pending && pos >= m_pending->Base && pos + size <= m_pending->End()) {
-        std::memcpy(m_pending->Bytes.data() + (pos - m_pending->Base), data, size);
+        std::memcpy(m_pending->Data() + (pos - m_pending->Base), data, size);
         return;
     }
     if (m_pending)
@@ -110,7 +121,7 @@ void StoreWriter::WriteAt(int64_t pos, const char *data, int64_t size)
 void StoreWriter::ReadBack(int64_t pos, char *data, int64_t size)
 {
     if (m_pending && pos >= m_pending->Base && pos + size <= m_pending->End()) {
-        std::memcpy(data, m_pending->Bytes.data() + (pos - m_pending->Base), size);
+        std::memcpy(data, m_pending->Data() + (pos - m_pending->Base), size);
         return;
     }
     if (m_pending)
@@ -153,7 +164,12 @@ void StoreWriter::Seek(int64_t pos)
 }
 
 StoreReader::StoreReader(QIODevice &device, StoreVariant variant)
-    : m_device(device), m_variant(variant), m_size(device.size()), m_limit(device.size())
+    : StoreReader(device, variant, device.size())
+{
+}
+
+StoreReader::StoreReader(QIODevice &device, StoreVariant variant, int64_t size)
+    : m_device(device), m_variant(variant), m_size(size), m_limit(size)
 {
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 class QIODevice;
@@ -25,22 +26,34 @@ struct StoreVariant
 // Bytes written but not yet handed to the device: a page store collects a
 // page's records here and hands them over in one write, so that formatting
 // does not pay a system call per field.
-struct PendingWrites
+class PendingWrites
 {
-    std::vector<char> Bytes;
+public:
     int64_t Base = 0; // device offset of the first pending byte
 
-    int64_t End() const { return Base + static_cast<int64_t>(Bytes.size()); }
-    // Every field of every page passes here: a plain copy, not the general
-    // range insert.
+    int64_t End() const { return Base + static_cast<int64_t>(m_size); }
+    size_t Size() const { return m_size; }
+    bool Empty() const { return m_size == 0; }
+    char *Data() { return m_bytes.get(); }
+    // Every field of every page passes here: a plain copy into room made
+    // ahead, with no zero-filling of bytes about to be overwritten.
     void Append(const char *data, size_t size)
     {
-        const size_t at = Bytes.size();
-        Bytes.resize(at + size);
-        std::memcpy(Bytes.data() + at, data, size);
+        if (size > m_capacity - m_size)
+            Grow(size);
+        if (size != 0)
+            std::memcpy(m_bytes.get() + m_size, data, size);
+        m_size += size;
     }
     // Writes the pending bytes at Base; afterwards Base is their end.
     void HandTo(QIODevice &device);
+
+private:
+    void Grow(size_t more);
+
+    std::unique_ptr<char[]> m_bytes;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
 };
 
 // Appends the little-endian fields of page stores and static files to a
@@ -97,6 +110,9 @@ class StoreReader
 {
 public:
     StoreReader(QIODevice &device, StoreVariant variant);
+    // For a device whose size the caller knows already (a complete page
+    // store), so that opening a reader costs no system call.
+    StoreReader(QIODevice &device, StoreVariant variant, int64_t size);
 
     int32_t ReadInt32()
     {

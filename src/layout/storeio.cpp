@@ -89,7 +89,8 @@ void StoreWriter::WriteString(const QString &text)
 {
     WriteInt32(static_cast<int32_t>(text.size()));
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        WriteBytes(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        // constData, not utf16: that one copies a null string to terminate it.
+        WriteBytes(reinterpret_cast<const char *>(text.constData()), text.size() * 2);
         return;
     }
     QByteArray units(text.size() * 2, Qt::Uninitialized);
@@ -227,7 +228,7 @@ int32_t StoreReader::ReadInt32FromDevice()
     return qFromLittleEndian<int32_t>(buf);
 }
 
-bool StoreReader::ReadByte()
+bool StoreReader::ReadByteFromDevice()
 {
     char b;
     ReadRaw(&b, 1);
@@ -260,12 +261,6 @@ QString StoreReader::ReadString()
     return text;
 }
 
-void StoreReader::SkipString()
-{
-    const int32_t count = ReadInt32();
-    Skip(m_variant.WideStrings ? int64_t(count) * 2 : int64_t(count));
-}
-
 QByteArray StoreReader::ReadBytes(int64_t count)
 {
     Need(count);
@@ -274,7 +269,7 @@ QByteArray StoreReader::ReadBytes(int64_t count)
     return bytes;
 }
 
-void StoreReader::Skip(int64_t count)
+void StoreReader::SkipOnDevice(int64_t count)
 {
     Need(count);
     Seek(Pos() + count);

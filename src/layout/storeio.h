@@ -114,25 +114,41 @@ public:
     // store), so that opening a reader costs no system call.
     StoreReader(QIODevice &device, StoreVariant variant, int64_t size);
 
+    // The usual cases, fields of a page held in memory, stay inline.
     int32_t ReadInt32()
     {
-        // The usual case, a field of a page held in memory, stays inline.
-        if (m_spanPos >= 0 && m_spanPos + 4 <= std::min(m_limit, m_spanEnd)) {
+        if (InSpan(4)) {
             int32_t value;
-            std::memcpy(&value, m_span.constData() + (m_spanPos - m_spanStart), 4);
+            std::memcpy(&value, SpanData(), 4);
             m_spanPos += 4;
             return qFromLittleEndian(value);
         }
         return ReadInt32FromDevice();
     }
     uint32_t ReadUInt32() { return static_cast<uint32_t>(ReadInt32()); }
-    bool ReadByte();
+    bool ReadByte()
+    {
+        if (InSpan(1))
+            return m_span.constData()[m_spanPos++ - m_spanStart] != 0;
+        return ReadByteFromDevice();
+    }
     float ReadFloat();
     QString ReadString();
     // Passes over a string as ReadString reads it, with the same checks.
-    void SkipString();
+    void SkipString()
+    {
+        const int32_t count = ReadInt32();
+        Skip(m_variant.WideStrings ? int64_t(count) * 2 : int64_t(count));
+    }
     QByteArray ReadBytes(int64_t count);
-    void Skip(int64_t count);
+    void Skip(int64_t count)
+    {
+        if (InSpan(count)) {
+            m_spanPos += count;
+            return;
+        }
+        SkipOnDevice(count);
+    }
 
     int64_t Pos() const;
     // Moves within the device; a position outside [0, Size()] is a broken file.
@@ -152,9 +168,17 @@ public:
     QIODevice &Device() { return m_device; }
 
 private:
+    // True when count bytes from the position lie in the span and before the limit.
+    bool InSpan(int64_t count) const
+    {
+        return m_spanPos >= 0 && count >= 0 && count <= std::min(m_limit, m_spanEnd) - m_spanPos;
+    }
+    const char *SpanData() const { return m_span.constData() + (m_spanPos - m_spanStart); }
     void Need(int64_t count) const;
     void ReadRaw(char *data, int64_t count);
     int32_t ReadInt32FromDevice();
+    bool ReadByteFromDevice();
+    void SkipOnDevice(int64_t count);
     void LeaveSpan();
 
     QIODevice &m_device;

@@ -221,6 +221,7 @@ ExpressionEvaluator::ExpressionEvaluator(EvaluationContext &context, Library lib
 
 QString ExpressionEvaluator::ExpressionValue(const QString &expression)
 {
+    m_wholeTokenCount.reset();
     QString text = expression;
     bool embedded = false;
     for (int count = 0; count < MaxEmbeddedExpressions && text.size() <= MaxTextLength; ++count) {
@@ -259,8 +260,10 @@ QString ExpressionEvaluator::ExpressionValue(const QString &expression)
         result = Dequoted(result);
     else if (m_separator != "."_L1 && ParseNumber(result))
         result.replace(u'.', m_separator);
-    result.replace(QStringLiteral("''"), QStringLiteral("'"));
-    if (IsQuoted(result) && result.size() > 1 && TokenCountOf(text) == 1 &&
+    if (result.contains(u'\''))
+        result.replace(QStringLiteral("''"), QStringLiteral("'"));
+    if (IsQuoted(result) && result.size() > 1 &&
+        (m_wholeTokenCount ? *m_wholeTokenCount : TokenCountOf(text)) == 1 &&
         TokenCountOf(result) == 1)
         result = result.mid(1, result.size() - 2);
     return result;
@@ -329,6 +332,8 @@ ExpressionEvaluator::TextResult ExpressionEvaluator::EvaluateTextOnce(const QStr
         if (outReadsBack)
             scratch.swap(out);
         const Entries &tokens = outReadsBack ? scratch : TokensOf(current, scratch, &plan);
+        if (whole && pass == 0)
+            m_wholeTokenCount = static_cast<int>(tokens.size());
         // One value that is not a name (a quoted text, a number) is the result as it stands.
         if (tokens.size() == 1 && tokens.front().Kind != kindSymbol) {
             m_work += 2;
@@ -653,6 +658,7 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
         }
         break;
     case ArgumentStyle::Single:
+        call.Arguments.reserve(1);
         try {
             call.Arguments.append(EvaluateArgument(call.Collected, shortcut(0)));
         } catch (const FscError &e) {

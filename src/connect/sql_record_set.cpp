@@ -133,19 +133,32 @@ void SqlRecordSet::OpenData()
     // The first row comes through the driver, which has stepped to it already;
     // on SQLite the rest come from the statement.
     SQLiteRows direct(query);
+    auto stored = [&](QVariant value, size_t i) {
+        if (textBlobs[i])
+            value = FirebirdBlobText(value, blobCharacterSet);
+        return dateColumns[i] ? SQLiteDateValue(value, *dateColumns[i]) : value;
+    };
     bool fromDriver = true;
     std::vector<QVariant> row(static_cast<size_t>(columns));
     for (bool more = query.next(); more;) {
-        for (int i = 0; i < columns; ++i) {
-            const auto &dateType = dateColumns[static_cast<size_t>(i)];
-            QVariant value = !fromDriver       ? direct.Value(i)
-                             : query.isNull(i) ? QVariant()
-                                               : StoredValue(query.value(i));
-            if (textBlobs[static_cast<size_t>(i)])
-                value = FirebirdBlobText(value, blobCharacterSet);
-            row[static_cast<size_t>(i)] = dateType ? SQLiteDateValue(value, *dateType) : value;
+        if (fromDriver) {
+            for (size_t i = 0; i < row.size(); ++i) {
+                const int at = static_cast<int>(i);
+                row[i] = stored(query.isNull(at) ? QVariant() : StoredValue(query.value(at)), i);
+            }
+            AppendRowValues(row);
+        } else {
+            // Values that need no conversion go straight into the columns.
+            for (size_t i = 0; i < row.size(); ++i) {
+                const int at = static_cast<int>(i);
+                StoredColumn &column = AppendingColumn(at);
+                if (textBlobs[i] || dateColumns[i])
+                    column.push_back(stored(direct.Value(at), i));
+                else
+                    direct.AppendValue(at, column);
+            }
+            EndAppendedRow();
         }
-        AppendRowValues(row);
         fromDriver = !direct.Available();
         try {
             more = fromDriver ? query.next() : direct.Next();

@@ -1,6 +1,7 @@
 #include "connect/sqlite_rows.h"
 
 #include "platform/recordset.h"
+#include "platform/stored_column.h"
 
 #include <QByteArray>
 #include <QSqlResult>
@@ -48,4 +49,31 @@ QVariant SQLiteRows::Value(int column) const
         return QVariant(QString(units, length));
     }
     }
+}
+
+void SQLiteRows::AppendValue(int column, StoredColumn &to) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+        to.AppendNull();
+        return;
+    case SQLITE_INTEGER:
+        to.AppendInt64(sqlite3_column_int64(m_statement, column));
+        return;
+    case SQLITE_FLOAT:
+        to.AppendDouble(sqlite3_column_double(m_statement, column));
+        return;
+    case SQLITE_TEXT: {
+        // Other texts go through the engine's UTF-16 conversion, as Value reads them.
+        const auto *bytes =
+            reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        const int size = sqlite3_column_bytes(m_statement, column);
+        if (bytes && to.AppendAscii(bytes, static_cast<size_t>(size)))
+            return;
+        break;
+    }
+    default:
+        break;
+    }
+    to.push_back(Value(column));
 }

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+class StoredColumn;
 struct sqlite3_stmt;
 
 // The rows of an executed SQLite query read from its statement directly: the
@@ -20,6 +21,9 @@ public:
     // A failed step throws RecordSetError with the engine's message.
     bool Next();
     QVariant Value(int column) const;
+    // Appends the value to a held column as Value would give it, without
+    // making a QVariant or, for ASCII texts, a QString.
+    void AppendValue(int column, StoredColumn &to) const;
 
 private:
     sqlite3_stmt *m_statement = nullptr;

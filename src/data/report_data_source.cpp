@@ -304,7 +304,18 @@ QString ReportDataSource::FieldValue(const QString &name) const
     }
     if (!m_report.Dataset)
         return QString();
-    const RecordField &field = m_report.Dataset->FieldByName(name);
+    return DatasetFieldValue(m_report.Dataset->FieldByName(name));
+}
+
+RecordField *ReportDataSource::DatasetField(const QString &name) const
+{
+    if (IsList() || !m_report.Dataset)
+        return nullptr;
+    return m_report.Dataset->FindField(name);
+}
+
+QString ReportDataSource::DatasetFieldValue(const RecordField &field) const
+{
     return AdjustDatabaseFieldText(field.AsString(), field.DataType(),
                                    m_report.DataSourceType() == dstADO, CurrentDecimalSeparator());
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 
+class RecordField;
 class TROZedazi;
 
 // The record cursor, field access, filter and sort of a report's data
@@ -31,6 +32,11 @@ public:
     bool FieldExists(const QString &name) const;
     bool FieldIsNull(const QString &name) const;
     QString FieldValue(const QString &name) const;
+    // The record-set field of that name, found once for several reads;
+    // nullptr for list sources and for names the record set lacks.
+    RecordField *DatasetField(const QString &name) const;
+    // The text of a field from DatasetField, as FieldValue gives it.
+    QString DatasetFieldValue(const RecordField &field) const;
 
     void First();
     void Next();

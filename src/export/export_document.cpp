@@ -164,7 +164,7 @@ std::vector<ExportEntry> CollectPageEntries(TROZedazi &report, int32_t pageNumbe
         e.X = SnapToCell(rect.Left, options.ExportHorzCellDiff);
         e.Y = SnapToCell(rect.Top, options.ExportVertCellDiff);
         if (text) {
-            if (const auto *label = dynamic_cast<const TKZLabel *>(&object))
+            if (const auto *label = AsLabel(object))
                 e.Text = label->Text();
         } else if (checkBox) {
             e.IsCheckBox = true;

@@ -49,6 +49,9 @@ bool CountsAsOperator(const QString &t)
         if (c.unicode() >= 0x80) // upper cases of some letters are plain letters
             return IsOperatorWord(t.toUpper());
     }
+    // Every operator word starts with one of these letters.
+    if (!QLatin1StringView("MmDdNnAaOoXx").contains(QChar(first)))
+        return false;
     for (const char *word : {"MOD", "DIV", "NOT", "AND", "OR", "XOR"}) {
         if (t.compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0)
             return true;
@@ -218,6 +221,7 @@ ExpressionEvaluator::ExpressionEvaluator(EvaluationContext &context, Library lib
 
 QString ExpressionEvaluator::ExpressionValue(const QString &expression)
 {
+    m_wholeTokenCount.reset();
     QString text = expression;
     bool embedded = false;
     for (int count = 0; count < MaxEmbeddedExpressions && text.size() <= MaxTextLength; ++count) {
@@ -256,8 +260,10 @@ QString ExpressionEvaluator::ExpressionValue(const QString &expression)
         result = Dequoted(result);
     else if (m_separator != "."_L1 && ParseNumber(result))
         result.replace(u'.', m_separator);
-    result.replace(QStringLiteral("''"), QStringLiteral("'"));
-    if (IsQuoted(result) && result.size() > 1 && TokenCountOf(text) == 1 &&
+    if (result.contains(u'\''))
+        result.replace(QStringLiteral("''"), QStringLiteral("'"));
+    if (IsQuoted(result) && result.size() > 1 &&
+        (m_wholeTokenCount ? *m_wholeTokenCount : TokenCountOf(text)) == 1 &&
         TokenCountOf(result) == 1)
         result = result.mid(1, result.size() - 2);
     return result;
@@ -308,6 +314,8 @@ ExpressionEvaluator::TextResult ExpressionEvaluator::EvaluateTextOnce(const QStr
     QString lastOut;
     bool passDone = false;
     bool goOn = true;
+    // Set when the last pass's list is what its text would read back as.
+    bool outReadsBack = false;
     Entries out;
     for (int pass = 0; goOn && current != lastOut && pass < MaxPasses; ++pass) {
         if (passDone)
@@ -321,7 +329,11 @@ ExpressionEvaluator::TextResult ExpressionEvaluator::EvaluateTextOnce(const QStr
         PassFlags flags;
         Entries scratch;
         std::shared_ptr<TextPlan> plan;
-        const Entries &tokens = TokensOf(current, scratch, &plan);
+        if (outReadsBack)
+            scratch.swap(out);
+        const Entries &tokens = outReadsBack ? scratch : TokensOf(current, scratch, &plan);
+        if (whole && pass == 0)
+            m_wholeTokenCount = static_cast<int>(tokens.size());
         // One value that is not a name (a quoted text, a number) is the result as it stands.
         if (tokens.size() == 1 && tokens.front().Kind != kindSymbol) {
             m_work += 2;
@@ -346,6 +358,12 @@ ExpressionEvaluator::TextResult ExpressionEvaluator::EvaluateTextOnce(const QStr
         int identifiers = 0, numbers = 0, strings = 0, quoted = 0, operators = 0;
         // One entry, the usual end, is shared rather than copied.
         QString joined = out.size() == 1 ? out.front().Text : QString();
+        if (out.size() > 1) {
+            qsizetype length = static_cast<qsizetype>(out.size()) - 1;
+            for (const Entry &e : out)
+                length += e.Text.size();
+            joined.reserve(length);
+        }
         for (const Entry &e : out) {
             if (out.size() > 1) {
                 if (&e != &out.front())
@@ -375,6 +393,7 @@ ExpressionEvaluator::TextResult ExpressionEvaluator::EvaluateTextOnce(const QStr
             goOn = false;
         }
         lastOut = std::move(joined);
+        outReadsBack = goOn && SplitsBackTheSame(out, lastOut.size());
 
         if ((out.size() == 1 && IsString(out.front())) || !goOn || lastOut.size() > MaxTextLength)
             break;
@@ -611,8 +630,10 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
     call.Name = in[i].Text;
     const CallPlan *known = plan && plan->Calls[i].Known ? &plan->Calls[i] : nullptr;
     call.Style = known ? known->Style : StyleOf(call.Name);
-    const CollectedCall collected =
-        known ? static_cast<const CollectedCall &>(*known) : CollectArguments(in, i, call.Style);
+    std::optional<CollectedCall> fresh;
+    if (!known)
+        fresh = CollectArguments(in, i, call.Style);
+    const CollectedCall &collected = known ? static_cast<const CollectedCall &>(*known) : *fresh;
     m_work += collected.Work;
     const size_t next = collected.Next;
     call.Collected = collected.Collected;
@@ -637,6 +658,7 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
         }
         break;
     case ArgumentStyle::Single:
+        call.Arguments.reserve(1);
         try {
             call.Arguments.append(EvaluateArgument(call.Collected, shortcut(0)));
         } catch (const FscError &e) {

@@ -119,6 +119,8 @@ private:
     // tokens, which without this would redo nested calls over and over.
     QHash<QString, Memo> m_memo;
     qsizetype m_memoSize = 0;
+    // The token count of the whole expression, known from its first pass.
+    std::optional<int> m_wholeTokenCount;
 };
 
 } // namespace expr

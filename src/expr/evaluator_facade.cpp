@@ -22,6 +22,15 @@ QString UserDecimalSeparator()
     return QString(FormatSettings().DecimalSeparator);
 }
 
+// The evaluator starts out with "."; only another separator is handed over,
+// which spares a text per evaluation in the usual case.
+void UseUserDecimalSeparator(expr::ExpressionEvaluator &evaluator)
+{
+    const QChar separator = FormatSettings().DecimalSeparator;
+    if (separator != u'.')
+        evaluator.SetDecimalSeparator(QString(separator));
+}
+
 } // namespace
 
 QString TROZedazi::ExpressionValue(int CalcType, const QString &sExpression,
@@ -33,7 +42,7 @@ QString TROZedazi::ExpressionValue(int CalcType, const QString &sExpression,
     context.Object = dynamic_cast<TKZPrintable *>(Component);
     context.AskedByReport = Component == this;
     expr::ExpressionEvaluator evaluator(context);
-    evaluator.SetDecimalSeparator(UserDecimalSeparator());
+    UseUserDecimalSeparator(evaluator);
     try {
         return evaluator.ExpressionValue(sExpression);
     } catch (const expr::ExpressionFailure &failure) {

@@ -3,9 +3,11 @@
 #include "expr/function_library.h"
 #include "platform/number_text.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace expr {
 
@@ -22,36 +24,38 @@ bool IsBlank(QChar c)
 }
 
 // Accepts [sign] digits [. digits] [E [sign] digits] with at least one digit
-// in the mantissa, and copies it into out without a leading "+".
-bool ValidNumberText(const QString &text, qsizetype begin, qsizetype end, std::string &out)
+// in the mantissa, and copies it into out without a leading "+". The copy is
+// never longer than the text.
+bool ValidNumberText(const QString &text, qsizetype begin, qsizetype end, char *out, size_t &length)
 {
+    length = 0;
     qsizetype i = begin;
     if (i < end && (text[i] == u'+' || text[i] == u'-')) {
         if (text[i] == u'-')
-            out += '-';
+            out[length++] = '-';
         ++i;
     }
     int mantissaDigits = 0;
     auto digits = [&](int &count) {
         while (i < end && text[i] >= u'0' && text[i] <= u'9') {
-            out += char(text[i].unicode());
+            out[length++] = char(text[i].unicode());
             ++i;
             ++count;
         }
     };
     digits(mantissaDigits);
     if (i < end && text[i] == u'.') {
-        out += '.';
+        out[length++] = '.';
         ++i;
         digits(mantissaDigits);
     }
     if (mantissaDigits == 0)
         return false;
     if (i < end && (text[i] == u'e' || text[i] == u'E')) {
-        out += 'e';
+        out[length++] = 'e';
         ++i;
         if (i < end && (text[i] == u'+' || text[i] == u'-')) {
-            out += char(text[i].unicode());
+            out[length++] = char(text[i].unicode());
             ++i;
         }
         int exponentDigits = 0;
@@ -74,20 +78,29 @@ std::optional<double> ParseNumber(const QString &text)
         --end;
     if (begin == end)
         return std::nullopt;
-    std::string plain;
-    plain.reserve(end - begin);
-    if (!ValidNumberText(text, begin, end, plain))
+    // Numbers of a report fit the buffer on the stack; longer texts get one
+    // on the heap.
+    std::array<char, 64> onStack;
+    std::string onHeap;
+    char *plain = onStack.data();
+    if (end - begin > qsizetype(onStack.size())) {
+        onHeap.resize(end - begin);
+        plain = onHeap.data();
+    }
+    size_t length = 0;
+    if (!ValidNumberText(text, begin, end, plain, length))
         return std::nullopt;
+    const std::string_view written(plain, length);
     double value = 0;
-    const auto result = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    const auto result = std::from_chars(written.data(), written.data() + written.size(), value);
     if (result.ec == std::errc::result_out_of_range) {
         // Underflow reads as 0; overflow does not convert.
-        const auto e = plain.find('e');
-        if (e != std::string::npos && plain.find('-', e) != std::string::npos)
+        const auto e = written.find('e');
+        if (e != std::string_view::npos && written.find('-', e) != std::string_view::npos)
             return 0.0;
         return std::nullopt;
     }
-    if (result.ec != std::errc() || result.ptr != plain.data() + plain.size())
+    if (result.ec != std::errc() || result.ptr != written.data() + written.size())
         return std::nullopt;
     return value;
 }

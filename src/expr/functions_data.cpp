@@ -1,5 +1,6 @@
 // Functions that read the report's data source: field values, null tests,
 // query parameters, one-value queries and the aggregates.
+#include "data/report_data_source.h"
 #include "expr/aggregates.h"
 #include "expr/evaluator.h"
 #include "expr/functions.h"
@@ -15,23 +16,28 @@ namespace Functions {
 namespace {
 
 // Field arguments are taken as written, else without their quotes; the
-// strict form also tries a second pair of quotes.
-std::optional<QString> FieldName(TROZedazi &report, const QString &argument, bool strict)
+// strict form also tries a second pair of quotes. Gives the first thing
+// `find` gives for one of these names.
+template <class Find>
+auto ResolveField(const QString &argument, bool strict, Find find) -> decltype(find(argument))
 {
     if (strict && (argument.isEmpty() || argument == QStringLiteral("'")))
-        return std::nullopt;
-    QString name = argument;
-    if (report.DSFieldExists(name))
-        return name;
-    name = Dequote(name);
-    if (report.DSFieldExists(name))
-        return name;
-    if (strict) {
-        name = Dequote(name);
-        if (report.DSFieldExists(name))
-            return name;
-    }
-    return std::nullopt;
+        return {};
+    if (auto found = find(argument))
+        return found;
+    QString name = Dequote(argument);
+    if (auto found = find(name))
+        return found;
+    if (strict)
+        return find(Dequote(name));
+    return {};
+}
+
+std::optional<QString> FieldName(TROZedazi &report, const QString &argument, bool strict)
+{
+    return ResolveField(argument, strict, [&report](const QString &name) {
+        return report.DSFieldExists(name) ? std::optional<QString>(name) : std::nullopt;
+    });
 }
 
 // A value of a field or parameter as the language carries it: strings
@@ -58,19 +64,37 @@ template <class Body> FunctionResult Guarded(const EvaluationContext &context, B
     }
 }
 
+FunctionResult FieldText(const QString &text, int type)
+{
+    if (text.trimmed().isEmpty())
+        return Value(text, expr::kindSymbol);
+    return TypedValue(text, type);
+}
+
 FunctionResult FieldVal(EvaluationContext &context, const FunctionCall &call)
 {
     return Guarded(context, [&](TROZedazi &report) {
-        const auto name = FieldName(report, call.Arguments.value(0), true);
+        const QString &argument = call.Arguments.value(0);
+        // A record-set field is looked up once for its type and its text.
+        if (!IsListKind(report.DataSourceType())) {
+            const ReportDataSource source(report);
+            RecordField *field = ResolveField(argument, true, [&source](const QString &name) {
+                return source.DatasetField(name);
+            });
+            if (!field)
+                return Fails();
+            const int type = field->DataType();
+            if (!FieldTypes::IsShowable(type))
+                return Fails();
+            return FieldText(source.DatasetFieldValue(*field), type);
+        }
+        const auto name = FieldName(report, argument, true);
         if (!name)
             return Fails();
         const int type = report.DSFieldDataType(*name);
         if (!FieldTypes::IsShowable(type))
             return Fails();
-        const QString text = report.DSFieldValue(*name);
-        if (text.trimmed().isEmpty())
-            return Value(text, expr::kindSymbol);
-        return TypedValue(text, type);
+        return FieldText(report.DSFieldValue(*name), type);
     });
 }
 

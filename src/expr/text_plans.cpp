@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -126,14 +127,16 @@ ArgumentStyle StyleOf(const QString &name)
     return separate.contains(name) ? ArgumentStyle::Separate : ArgumentStyle::Single;
 }
 
+// Asked of nearly every value in every pass: the length rules most texts
+// out before any comparison.
 bool IsTrueText(const QString &t)
 {
-    return t.compare("true"_L1, Qt::CaseInsensitive) == 0;
+    return t.size() == 4 && t.compare("true"_L1, Qt::CaseInsensitive) == 0;
 }
 
 bool IsBoolText(const QString &t)
 {
-    return IsTrueText(t) || t.compare("false"_L1, Qt::CaseInsensitive) == 0;
+    return IsTrueText(t) || (t.size() == 5 && t.compare("false"_L1, Qt::CaseInsensitive) == 0);
 }
 
 bool IsQuoted(const QString &t)
@@ -175,15 +178,40 @@ bool IsAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// One blank-free word of a plain text as the tokenizer reads it: digits
-// (an integer), digits "." digits (a float), a lone "-" (the tokenizer takes
-// it for the start of a number) or a one-character operator.
-std::optional<Entry> PlainWord(QStringView word)
+bool IsPlainTextChar(QChar c)
 {
-    if (word.size() == 1 && QStringView(u"*/+(),<>=").contains(word.front()))
-        return Entry{word.toString(), word.front().unicode()};
+    switch (c.unicode()) {
+    case u' ':
+    case u'.':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'+':
+    case u'(':
+    case u')':
+    case u',':
+    case u'<':
+    case u'>':
+    case u'=':
+        return true;
+    default:
+        return IsAsciiDigit(c);
+    }
+}
+
+// The kind of one blank-free word of a plain text as the tokenizer reads it:
+// digits (an integer), digits "." digits (a float), a lone "-" (the
+// tokenizer takes it for the start of a number) or a one-character operator.
+std::optional<int> PlainKind(QStringView word)
+{
+    if (word.size() == 1) {
+        const char16_t c = word.front().unicode();
+        if (c != u'.' && c != u'-' && c != u' ' && IsPlainTextChar(word.front()) &&
+            !IsAsciiDigit(word.front()))
+            return int(c);
+    }
     if (word == u"-")
-        return Entry{word.toString(), kindInteger};
+        return int(kindInteger);
     int digits = 0;
     int dots = 0;
     bool digitAfterDot = false;
@@ -199,8 +227,10 @@ std::optional<Entry> PlainWord(QStringView word)
     }
     if (digits == 0 || (dots > 0 && !digitAfterDot))
         return std::nullopt;
-    return Entry{word.toString(), dots > 0 ? int(kindFloat) : int(kindInteger)};
+    return dots > 0 ? int(kindFloat) : int(kindInteger);
 }
+
+constexpr qsizetype MaxPlainLength = 256;
 
 // Between passes a text comes back with the record's numbers in it ("5 *
 // 0.25"), and call arguments are often one number: new texts for every
@@ -208,24 +238,27 @@ std::optional<Entry> PlainWord(QStringView word)
 // split them, so they cost no tokenizer run and do not crowd the cache.
 bool SplitPlainText(const QString &text, Entries &entries)
 {
-    constexpr qsizetype MaxPlainLength = 256;
     if (text.isEmpty() || text.size() > MaxPlainLength)
         return false;
+    qsizetype blanks = 0;
     for (const QChar c : text) {
-        if (!IsAsciiDigit(c) && !QStringView(u" .-*/+(),<>=").contains(c))
+        if (!IsPlainTextChar(c))
             return false;
+        blanks += c == u' ';
     }
     entries.clear();
+    entries.reserve(static_cast<size_t>(blanks) + 1);
     const QStringView all(text);
     for (qsizetype start = 0; start < all.size();) {
         qsizetype end = all.indexOf(u' ', start);
         if (end < 0)
             end = all.size();
         if (end > start) {
-            std::optional<Entry> entry = PlainWord(all.sliced(start, end - start));
-            if (!entry)
+            const QStringView word = all.sliced(start, end - start);
+            const std::optional<int> kind = PlainKind(word);
+            if (!kind)
                 return false;
-            entries.push_back(std::move(*entry));
+            entries.push_back({word.toString(), *kind});
         }
         start = end + 1;
     }
@@ -331,6 +364,15 @@ const Entries &TokensOf(const QString &text, Entries &scratch, std::shared_ptr<T
     if (plan)
         *plan = *it;
     return found.Tokens;
+}
+
+bool SplitsBackTheSame(const Entries &entries, qsizetype joinedLength)
+{
+    if (entries.empty() || joinedLength > MaxPlainLength)
+        return false;
+    return std::all_of(entries.begin(), entries.end(), [](const Entry &e) {
+        return PlainKind(e.Text) == e.Kind; // no kind for empty or blank texts
+    });
 }
 
 int TokenCountOf(const QString &text)

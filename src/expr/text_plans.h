@@ -107,6 +107,11 @@ const Entries &TokensOf(const QString &text, Entries &scratch,
 
 int TokenCountOf(const QString &text);
 
+// Whether the entries, joined by blanks into a text of the given length,
+// read back as exactly these entries: a pass that ends with plain numbers
+// and operators can hand its list to the next pass as it is.
+bool SplitsBackTheSame(const Entries &entries, qsizetype joinedLength);
+
 // The substitution step over a token list: each identifier that is neither
 // a function nor an operator word, outside a conditional aggregate's
 // condition, is replaced by what ask gives for it, or becomes a text.

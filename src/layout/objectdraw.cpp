@@ -132,7 +132,7 @@ TextPart TextOf(TKZLabel &label, const QString &text)
     part.WordWrap = label.WordWrap();
     const QString color = hi ? label.HighlightForegroundColor() : label.ForegroundColor();
     part.ForegroundColor = ColorValueOf(color);
-    if (color.trimmed().isEmpty() && OlderTemplate(label))
+    if (OlderTemplate(label) && color.trimmed().isEmpty())
         part.ForegroundColor =
             LegacyIndexColorValue(hi ? label.HighlightFontColor() : label.FontColor());
     return part;

@@ -454,14 +454,14 @@ void PageFormatter::PrintFinalTotals()
 
 TRect PageFormatter::ObjectRect(int x, int y, TKZPrintable &object)
 {
-    if (auto *label = dynamic_cast<TKZLabel *>(&object)) {
+    if (auto *label = AsLabel(object)) {
         if (label->AutoSize() || label->AutoStretch()) {
             TRect r = label->AdjustBounds(&Measuring(), label->Value(), false).Offset(x, y);
             if (r.Height() > m_bandHeight)
                 r.Bottom = r.Top + m_bandHeight;
             return r;
         }
-    } else if (auto *image = dynamic_cast<TKZImage *>(&object); image && image->Autosize()) {
+    } else if (auto *image = AsImage(object); image && image->Autosize()) {
         TRect r = ImageBounds(*image).Offset(x, y);
         if (r.Height() > m_bandHeight)
             r.Bottom = r.Top + m_bandHeight;
@@ -479,8 +479,8 @@ void PageFormatter::PlaceObject(int x, int y, int bandIndex, TKZPrintable &objec
     TRect rect = ObjectRect(x, y, object);
     if (bandIndex != -1 && m_report.Bands(bandIndex)->AdjustBottoms() && m_maxBottom > 0 &&
         m_maxBottom != m_report.PageH) {
-        const auto *image = dynamic_cast<const TKZImage *>(&object);
-        if (dynamic_cast<const TKZLabel *>(&object) || (image && image->SourceType() > 0))
+        const auto *image = AsImage(object);
+        if (AsLabel(object) || (image && image->SourceType() > 0))
             rect.Bottom = std::max(rect.Bottom, y + m_maxBottom);
     }
     WriteObjectRecord(m_report, object, rect);
@@ -671,12 +671,12 @@ int32_t TROZedazi::MaxBottom(int BandIndex, Canvas *canvas)
 {
     int32_t result = 0;
     for (const auto &object : Bands(BandIndex)->Objects()) {
-        if (auto *label = dynamic_cast<TKZLabel *>(object.get())) {
+        if (auto *label = AsLabel(*object)) {
             if (!label->AutoStretch() || !label->IsOnPaper())
                 continue;
             const TRect r = label->AdjustBounds(canvas, TrimmedRight(label->Value()), false);
             result = std::max(result, label->TopPix() + r.Height());
-        } else if (auto *image = dynamic_cast<TKZImage *>(object.get())) {
+        } else if (auto *image = AsImage(*object)) {
             if (!image->Autosize() || !image->IsOnPaper())
                 continue;
             result = std::max(result, image->TopPix() + ImageBounds(*image).Height());

@@ -96,7 +96,7 @@ void PageStore::Flush()
 void PageStore::FlushIfLarge()
 {
     constexpr qsizetype LargePending = 1 << 20;
-    if (static_cast<qsizetype>(m_pending.Bytes.size()) > LargePending)
+    if (static_cast<qsizetype>(m_pending.Size()) > LargePending)
         m_pending.HandTo(*m_device);
 }
 
@@ -145,12 +145,14 @@ void PageStore::WriteTail()
 {
     EndPage();
     StoreWriter w = Writer();
+    m_pagesEnd = w.Pos();
     for (int32_t left : m_leftEdges)
         w.WriteInt32(left);
     w.WriteInt32(static_cast<int32_t>(4 * m_leftEdges.size()));
     for (int32_t offset : m_pageOffsets)
         w.WriteInt32(offset);
     w.WriteInt32(static_cast<int32_t>(4 * m_pageOffsets.size()));
+    m_completeSize = w.Pos();
     Flush();
     m_complete = true;
 }
@@ -178,10 +180,16 @@ void PageStore::CheckTail()
     // file (export, find, print) go over it again and again.
     if (indexSize < 4)
         ThrowInvalidFileStructure();
+    r.LoadSpan(pagesEnd, size);
+    std::vector<int32_t> edges(edgesSize / 4);
+    for (int32_t &edge : edges)
+        edge = r.ReadInt32();
+    r.Skip(4);
+    std::vector<int32_t> offsets(indexSize / 4);
+    for (int32_t &offset : offsets)
+        offset = r.ReadInt32();
     int64_t previousEnd = headerEnd;
-    for (int32_t i = 0; i < indexSize / 4; ++i) {
-        r.Seek(edgesEnd + 4 * int64_t(i));
-        const int32_t offset = r.ReadInt32();
+    for (const int32_t offset : offsets) {
         if (offset < previousEnd || offset > pagesEnd - 8)
             ThrowInvalidFileStructure();
         r.Seek(offset);
@@ -190,59 +198,45 @@ void PageStore::CheckTail()
             ThrowInvalidFileStructure();
         previousEnd = int64_t{offset} + 4 + length;
     }
+    m_leftEdges = std::move(edges);
+    m_pageOffsets = std::move(offsets);
+    m_pagesEnd = pagesEnd;
+    m_completeSize = size;
 }
 
 int32_t PageStore::IndexedPageCount()
 {
-    if (!m_complete)
-        return PagesWritten();
-    StoreReader r(*m_device, m_variant);
-    const int64_t back = r.Pos();
-    r.Seek(r.Size() - 4);
-    const int32_t indexSize = r.ReadInt32();
-    r.Seek(back);
-    if (indexSize < 0 || indexSize % 4 != 0)
-        ThrowInvalidFileStructure();
-    return indexSize / 4;
+    return PagesWritten();
 }
 
 std::vector<int32_t> PageStore::ReadLeftEdges()
 {
-    if (!m_complete)
-        return m_leftEdges;
-    StoreReader r(*m_device, m_variant);
-    const int64_t back = r.Pos();
-    r.Seek(r.Size() - 4);
-    const int32_t indexSize = r.ReadInt32();
-    if (indexSize < 0 || indexSize > r.Size() - 8)
+    return m_leftEdges;
+}
+
+int64_t PageStore::PageStart(int32_t pageNumber) const
+{
+    if (pageNumber < 1 || pageNumber > PagesWritten())
         ThrowInvalidFileStructure();
-    const int64_t edgesEnd = r.Size() - 4 - indexSize;
-    r.Seek(edgesEnd - 4);
-    const int32_t edgesSize = r.ReadInt32();
-    if (edgesSize < 0 || edgesSize % 4 != 0 || edgesSize > edgesEnd - 4)
+    return m_pageOffsets[pageNumber - 1];
+}
+
+int64_t PageStore::PageSpanEnd(int32_t pageNumber) const
+{
+    if (pageNumber < 1 || pageNumber > PagesWritten())
         ThrowInvalidFileStructure();
-    r.Seek(edgesEnd - 4 - edgesSize);
-    std::vector<int32_t> edges;
-    edges.reserve(edgesSize / 4);
-    for (int32_t i = 0; i < edgesSize / 4; ++i)
-        edges.push_back(r.ReadInt32());
-    r.Seek(back);
-    return edges;
+    return pageNumber < PagesWritten() ? m_pageOffsets[pageNumber] : m_pagesEnd;
 }
 
 PageCursor::PageCursor(PageStore &store, int32_t pageNumber)
-    : m_store(store), m_reader(store.Stream(), store.RecordVariant()),
+    : m_store(store), m_reader(store.Stream(), store.RecordVariant(),
+                               store.IsComplete() ? store.CompleteSize() : store.Stream().size()),
       m_savedPos(store.Stream().pos()), m_restore(!store.IsComplete())
 {
-    if (pageNumber < 1)
-        ThrowInvalidFileStructure();
-    const int64_t start = store.IsComplete() ? IndexedPage(pageNumber) : WalkToPage(pageNumber);
-    m_reader.Seek(start);
-    const int32_t length = m_reader.ReadInt32();
-    if (length < 4 || length > m_reader.Size() - m_reader.Pos())
-        ThrowInvalidFileStructure();
-    m_pageEnd = m_reader.Pos() + length;
-    m_reader.LoadSpan(m_reader.Pos(), m_pageEnd);
+    if (store.IsComplete())
+        OpenCompletePage(pageNumber);
+    else
+        OpenWrittenPage(pageNumber);
     m_storedPageNumber = m_reader.ReadInt32();
     m_reader.SetLimit(m_pageEnd);
 }
@@ -253,30 +247,31 @@ PageCursor::~PageCursor()
         m_store.Stream().seek(m_savedPos);
 }
 
-int64_t PageCursor::WalkToPage(int32_t pageNumber)
+// A page of a store still being written: its length is read first, as the
+// page after it may not have begun.
+void PageCursor::OpenWrittenPage(int32_t pageNumber)
 {
-    if (pageNumber > m_store.PagesWritten())
+    m_reader.Seek(m_store.PageStart(pageNumber));
+    const int32_t length = m_reader.ReadInt32();
+    if (length < 4 || length > m_reader.Size() - m_reader.Pos())
         ThrowInvalidFileStructure();
-    int64_t pos = HeaderEnd(m_reader);
-    for (int32_t page = 1; page < pageNumber; ++page) {
-        m_reader.Seek(pos);
-        const int32_t length = m_reader.ReadInt32();
-        if (length < 4)
-            ThrowInvalidFileStructure();
-        pos = m_reader.Pos() + length;
-    }
-    return pos;
+    m_pageEnd = m_reader.Pos() + length;
+    m_reader.LoadSpan(m_reader.Pos(), m_pageEnd);
 }
 
-int64_t PageCursor::IndexedPage(int32_t pageNumber)
+// A page of a complete store lies before the next page's record (or the
+// tail), so the record and its length come in one read.
+void PageCursor::OpenCompletePage(int32_t pageNumber)
 {
-    const int64_t size = m_reader.Size();
-    m_reader.Seek(size - 4);
-    const int32_t indexSize = m_reader.ReadInt32();
-    if (indexSize < 0 || indexSize % 4 != 0 || indexSize > size - 8 || pageNumber > indexSize / 4)
+    const int64_t start = m_store.PageStart(pageNumber);
+    const int64_t spanEnd = m_store.PageSpanEnd(pageNumber);
+    if (spanEnd - start < 8)
         ThrowInvalidFileStructure();
-    m_reader.Seek(size - 8 - indexSize + 4 * int64_t(pageNumber));
-    return m_reader.ReadInt32();
+    m_reader.LoadSpan(start, spanEnd);
+    const int32_t length = m_reader.ReadInt32();
+    if (length < 4 || length > spanEnd - start - 4)
+        ThrowInvalidFileStructure();
+    m_pageEnd = start + 4 + length;
 }
 
 bool PageCursor::AtEnd() const

@@ -69,6 +69,12 @@ public:
     int32_t IndexedPageCount();
     // The left-edge list of a complete store.
     std::vector<int32_t> ReadLeftEdges();
+    // Where the record of a page starts, and where the records after it
+    // start (the next page's, or the tail's once the store is complete).
+    int64_t PageStart(int32_t pageNumber) const;
+    int64_t PageSpanEnd(int32_t pageNumber) const;
+    // The size of a complete store, as written or as checked on opening.
+    int64_t CompleteSize() const { return m_completeSize; }
 
 private:
     PageStore(std::shared_ptr<QIODevice> device, const QString &path, bool writable);
@@ -81,8 +87,12 @@ private:
     StoreVariant m_variant;
     int m_recordedPpiX = 96;
     int m_recordedPpiY = 96;
+    // The page index and left-edge list: kept while writing, read once
+    // (and checked) when a complete store is opened.
     std::vector<int32_t> m_pageOffsets;
     std::vector<int32_t> m_leftEdges;
+    int64_t m_pagesEnd = 0;
+    int64_t m_completeSize = 0;
     int64_t m_openPageLengthPos = -1;
     PendingWrites m_pending;
     bool m_writerStarted = false;
@@ -109,8 +119,8 @@ public:
     int64_t PageEnd() const { return m_pageEnd; }
 
 private:
-    int64_t WalkToPage(int32_t pageNumber);
-    int64_t IndexedPage(int32_t pageNumber);
+    void OpenWrittenPage(int32_t pageNumber);
+    void OpenCompletePage(int32_t pageNumber);
 
     PageStore &m_store;
     StoreReader m_reader;

@@ -7,7 +7,7 @@
 
 #include <array>
 #include <optional>
-#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -62,11 +62,13 @@ int32_t FamilyOf(const TKZPrintable &object)
 }
 
 // The family follows from the class alone, and a report has a handful of
-// classes against a record per object: remember it per class.
+// classes against a record per object: remember it per class. The classes
+// are told apart by the address of their type information, which needs no
+// name comparison; a class met under a second address is merely looked up again.
 int32_t CachedFamilyOf(const TKZPrintable &object)
 {
-    thread_local std::vector<std::pair<std::type_index, int32_t>> known;
-    const std::type_index type(typeid(object));
+    thread_local std::vector<std::pair<const std::type_info *, int32_t>> known;
+    const std::type_info *type = &typeid(object);
     for (const auto &[knownType, family] : known) {
         if (knownType == type)
             return family;
@@ -76,6 +78,23 @@ int32_t CachedFamilyOf(const TKZPrintable &object)
     return family;
 }
 } // namespace
+
+TKZLabel *AsLabel(TKZPrintable &object)
+{
+    return CachedFamilyOf(object) == RecordKind::Text ? static_cast<TKZLabel *>(&object) : nullptr;
+}
+
+const TKZLabel *AsLabel(const TKZPrintable &object)
+{
+    return CachedFamilyOf(object) == RecordKind::Text ? static_cast<const TKZLabel *>(&object)
+                                                      : nullptr;
+}
+
+TKZImage *AsImage(TKZPrintable &object)
+{
+    return CachedFamilyOf(object) == RecordKind::Picture ? static_cast<TKZImage *>(&object)
+                                                         : nullptr;
+}
 
 int32_t RecordKindOf(const TKZPrintable &object)
 {

@@ -9,6 +9,8 @@
 
 class TROZedazi;
 class TKZPrintable;
+class TKZLabel;
+class TKZImage;
 
 // The page store of a report. The report's Init opens the file (a new store,
 // or the static report file read-only); the first use here wraps it, taking
@@ -22,6 +24,13 @@ PageStore &RequireStore(TROZedazi &report);
 // family, 104 pictures, 106 shapes, 107 check boxes, 100 anything else;
 // objects on the page itself add 100 (a plain one keeps 100).
 int32_t RecordKindOf(const TKZPrintable &object);
+
+// The object as a label (of any text class) or as a picture, else none: as a
+// dynamic_cast gives it, but remembered per class, for the loops that meet
+// every object of every record.
+TKZLabel *AsLabel(TKZPrintable &object);
+const TKZLabel *AsLabel(const TKZPrintable &object);
+TKZImage *AsImage(TKZPrintable &object);
 
 // Writes one object record: the kind, then the object's own Draw in the
 // writing state with the given rectangle. A visible record's left edge joins

@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QSysInfo>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 void ThrowInvalidFileStructure()
@@ -33,15 +34,25 @@ namespace {
 }
 } // namespace
 
+void PendingWrites::Grow(size_t more)
+{
+    const size_t capacity = std::max({m_capacity * 2, m_size + more, size_t{4096}});
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_size != 0)
+        std::memcpy(bytes.get(), m_bytes.get(), m_size);
+    m_bytes = std::move(bytes);
+    m_capacity = capacity;
+}
+
 void PendingWrites::HandTo(QIODevice &device)
 {
-    if (Bytes.empty())
+    if (m_size == 0)
         return;
-    const auto size = static_cast<qint64>(Bytes.size());
-    if (!device.seek(Base) || device.write(Bytes.data(), size) != size)
+    const auto size = static_cast<qint64>(m_size);
+    if (!device.seek(Base) || device.write(m_bytes.get(), size) != size)
         ThrowWriteError(device);
     Base = End();
-    Bytes.clear(); // keeps the capacity for the next page
+    m_size = 0; // keeps the room for the next page
 }
 
 void StoreWriter::WriteBytes(const char *data, int64_t size)
@@ -78,7 +89,8 @@ void StoreWriter::WriteString(const QString &text)
 {
     WriteInt32(static_cast<int32_t>(text.size()));
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        WriteBytes(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        // constData, not utf16: that one copies a null string to terminate it.
+        WriteBytes(reinterpret_cast<const char *>(text.constData()), text.size() * 2);
         return;
     }
     QByteArray units(text.size() * 2, Qt::Uninitialized);
@@ -97,7 +109,7 @@ void StoreWriter::PatchInt32(int64_t pos, int32_t value)
 void StoreWriter::WriteAt(int64_t pos, const char *data, int64_t size)
 {
     if (m_pending && pos >= m_pending->Base && pos + size <= m_pending->End()) {
-        std::memcpy(m_pending->Bytes.data() + (pos - m_pending->Base), data, size);
+        std::memcpy(m_pending->Data() + (pos - m_pending->Base), data, size);
         return;
     }
     if (m_pending)
@@ -110,7 +122,7 @@ void StoreWriter::WriteAt(int64_t pos, const char *data, int64_t size)
 void StoreWriter::ReadBack(int64_t pos, char *data, int64_t size)
 {
     if (m_pending && pos >= m_pending->Base && pos + size <= m_pending->End()) {
-        std::memcpy(data, m_pending->Bytes.data() + (pos - m_pending->Base), size);
+        std::memcpy(data, m_pending->Data() + (pos - m_pending->Base), size);
         return;
     }
     if (m_pending)
@@ -153,7 +165,12 @@ void StoreWriter::Seek(int64_t pos)
 }
 
 StoreReader::StoreReader(QIODevice &device, StoreVariant variant)
-    : m_device(device), m_variant(variant), m_size(device.size()), m_limit(device.size())
+    : StoreReader(device, variant, device.size())
+{
+}
+
+StoreReader::StoreReader(QIODevice &device, StoreVariant variant, int64_t size)
+    : m_device(device), m_variant(variant), m_size(size), m_limit(size)
 {
 }
 
@@ -211,7 +228,7 @@ int32_t StoreReader::ReadInt32FromDevice()
     return qFromLittleEndian<int32_t>(buf);
 }
 
-bool StoreReader::ReadByte()
+bool StoreReader::ReadByteFromDevice()
 {
     char b;
     ReadRaw(&b, 1);
@@ -244,12 +261,6 @@ QString StoreReader::ReadString()
     return text;
 }
 
-void StoreReader::SkipString()
-{
-    const int32_t count = ReadInt32();
-    Skip(m_variant.WideStrings ? int64_t(count) * 2 : int64_t(count));
-}
-
 QByteArray StoreReader::ReadBytes(int64_t count)
 {
     Need(count);
@@ -258,7 +269,7 @@ QByteArray StoreReader::ReadBytes(int64_t count)
     return bytes;
 }
 
-void StoreReader::Skip(int64_t count)
+void StoreReader::SkipOnDevice(int64_t count)
 {
     Need(count);
     Seek(Pos() + count);

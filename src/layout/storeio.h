@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 class QIODevice;
@@ -25,22 +26,34 @@ struct StoreVariant
 // Bytes written but not yet handed to the device: a page store collects a
 // page's records here and hands them over in one write, so that formatting
 // does not pay a system call per field.
-struct PendingWrites
+class PendingWrites
 {
-    std::vector<char> Bytes;
+public:
     int64_t Base = 0; // device offset of the first pending byte
 
-    int64_t End() const { return Base + static_cast<int64_t>(Bytes.size()); }
-    // Every field of every page passes here: a plain copy, not the general
-    // range insert.
+    int64_t End() const { return Base + static_cast<int64_t>(m_size); }
+    size_t Size() const { return m_size; }
+    bool Empty() const { return m_size == 0; }
+    char *Data() { return m_bytes.get(); }
+    // Every field of every page passes here: a plain copy into room made
+    // ahead, with no zero-filling of bytes about to be overwritten.
     void Append(const char *data, size_t size)
     {
-        const size_t at = Bytes.size();
-        Bytes.resize(at + size);
-        std::memcpy(Bytes.data() + at, data, size);
+        if (size > m_capacity - m_size)
+            Grow(size);
+        if (size != 0)
+            std::memcpy(m_bytes.get() + m_size, data, size);
+        m_size += size;
     }
     // Writes the pending bytes at Base; afterwards Base is their end.
     void HandTo(QIODevice &device);
+
+private:
+    void Grow(size_t more);
+
+    std::unique_ptr<char[]> m_bytes;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
 };
 
 // Appends the little-endian fields of page stores and static files to a
@@ -97,26 +110,45 @@ class StoreReader
 {
 public:
     StoreReader(QIODevice &device, StoreVariant variant);
+    // For a device whose size the caller knows already (a complete page
+    // store), so that opening a reader costs no system call.
+    StoreReader(QIODevice &device, StoreVariant variant, int64_t size);
 
+    // The usual cases, fields of a page held in memory, stay inline.
     int32_t ReadInt32()
     {
-        // The usual case, a field of a page held in memory, stays inline.
-        if (m_spanPos >= 0 && m_spanPos + 4 <= std::min(m_limit, m_spanEnd)) {
+        if (InSpan(4)) {
             int32_t value;
-            std::memcpy(&value, m_span.constData() + (m_spanPos - m_spanStart), 4);
+            std::memcpy(&value, SpanData(), 4);
             m_spanPos += 4;
             return qFromLittleEndian(value);
         }
         return ReadInt32FromDevice();
     }
     uint32_t ReadUInt32() { return static_cast<uint32_t>(ReadInt32()); }
-    bool ReadByte();
+    bool ReadByte()
+    {
+        if (InSpan(1))
+            return m_span.constData()[m_spanPos++ - m_spanStart] != 0;
+        return ReadByteFromDevice();
+    }
     float ReadFloat();
     QString ReadString();
     // Passes over a string as ReadString reads it, with the same checks.
-    void SkipString();
+    void SkipString()
+    {
+        const int32_t count = ReadInt32();
+        Skip(m_variant.WideStrings ? int64_t(count) * 2 : int64_t(count));
+    }
     QByteArray ReadBytes(int64_t count);
-    void Skip(int64_t count);
+    void Skip(int64_t count)
+    {
+        if (InSpan(count)) {
+            m_spanPos += count;
+            return;
+        }
+        SkipOnDevice(count);
+    }
 
     int64_t Pos() const;
     // Moves within the device; a position outside [0, Size()] is a broken file.
@@ -136,9 +168,17 @@ public:
     QIODevice &Device() { return m_device; }
 
 private:
+    // True when count bytes from the position lie in the span and before the limit.
+    bool InSpan(int64_t count) const
+    {
+        return m_spanPos >= 0 && count >= 0 && count <= std::min(m_limit, m_spanEnd) - m_spanPos;
+    }
+    const char *SpanData() const { return m_span.constData() + (m_spanPos - m_spanStart); }
     void Need(int64_t count) const;
     void ReadRaw(char *data, int64_t count);
     int32_t ReadInt32FromDevice();
+    bool ReadByteFromDevice();
+    void SkipOnDevice(int64_t count);
     void LeaveSpan();
 
     QIODevice &m_device;

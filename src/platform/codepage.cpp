@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
@@ -17,9 +18,21 @@ std::optional<QString> &SettingCodePage()
     return setting;
 }
 
+// Asking the converter library about a name costs as much as making a
+// converter, and every 8-bit string of a binary template asks: remember the
+// answers. A process meets only a handful of names.
 bool IsUsable(const QString &name)
 {
-    return QStringDecoder(name.toLatin1().constData()).isValid();
+    constexpr qsizetype MaxRemembered = 64;
+    thread_local QHash<QString, bool> known;
+    const auto found = known.constFind(name);
+    if (found != known.constEnd())
+        return *found;
+    const bool usable = QStringDecoder(name.toLatin1().constData()).isValid();
+    if (known.size() >= MaxRemembered)
+        known.clear();
+    known.insert(name, usable);
+    return usable;
 }
 
 // Decoders are costly to make; keep the last one. Encoders are made per call

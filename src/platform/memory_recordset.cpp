@@ -63,7 +63,11 @@ public:
     QString FieldName() const override { return Def().Name; }
     TFieldType DataType() const override { return Def().DataType; }
     int Size() const override { return Def().Size; }
-    bool IsNull() const override { return Value().isNull(); }
+    bool IsNull() const override
+    {
+        const int row = m_owner.CurrentRow();
+        return row < 0 || m_owner.m_columns[m_column].IsNull(row);
+    }
     // Reports read a field's text several times per record, so the text of
     // the last row asked for is kept until the rows change.
     QString AsString() const override
@@ -72,7 +76,7 @@ public:
         if (row < 0)
             return FieldValueText(Value(), Def().DataType);
         if (row != m_textRow || m_owner.m_rowsVersion != m_textVersion) {
-            m_text = FieldValueText(m_owner.m_columns[m_column][row], Def().DataType);
+            m_text = TextOfRow(row);
             m_textRow = row;
             m_textVersion = m_owner.m_rowsVersion;
         }
@@ -91,6 +95,15 @@ public:
 
 private:
     const FieldDef &Def() const { return m_owner.m_defs[m_column]; }
+    QString TextOfRow(int row) const
+    {
+        const StoredColumn &column = m_owner.m_columns[m_column];
+        if (Def().DataType != ftBoolean) {
+            if (std::optional<QString> text = column.CompactText(row))
+                return *std::move(text);
+        }
+        return FieldValueText(column[row], Def().DataType);
+    }
 
     const MemoryRecordSet &m_owner;
     int m_column;
@@ -137,6 +150,18 @@ void MemoryRecordSet::AppendRowValues(const std::vector<QVariant> &values)
                                  .arg(m_defs.size()));
     for (size_t i = 0; i < values.size(); ++i)
         m_columns[i].push_back(values[i]);
+    ++m_rowsVersion;
+    if (m_active)
+        RebuildView();
+}
+
+void MemoryRecordSet::EndAppendedRow()
+{
+    const size_t rows = RowCount();
+    for (const StoredColumn &column : m_columns)
+        if (column.size() != rows)
+            throw RecordSetError(
+                QStringLiteral("A row was appended to only some of %1 fields").arg(m_defs.size()));
     ++m_rowsVersion;
     if (m_active)
         RebuildView();

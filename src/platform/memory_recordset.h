@@ -23,6 +23,10 @@ public:
     void AppendRow(std::vector<QVariant> values);
     // The same, for a reader that fills one row buffer again and again.
     void AppendRowValues(const std::vector<QVariant> &values);
+    // For a reader that puts a row's values straight into the columns, one
+    // StoredColumn append each in field order, then ends the row.
+    StoredColumn &AppendingColumn(int column) { return m_columns[static_cast<size_t>(column)]; }
+    void EndAppendedRow();
     void ReserveRows(size_t count);
     void ClearRows();
     size_t RowCount() const { return m_columns.empty() ? 0 : m_columns.front().size(); }

@@ -1,5 +1,7 @@
 #include "platform/stored_column.h"
 
+#include "platform/number_text.h"
+
 #include <algorithm>
 #include <bit>
 #include <limits>
@@ -47,6 +49,42 @@ void StoredColumn::push_back(const QVariant &value)
         m_variants.push_back(value);
     else
         AppendCompact(value);
+}
+
+void StoredColumn::AppendInt64(qint64 value)
+{
+    if (m_kind != Kind::Integer || m_typeId != QMetaType::LongLong) {
+        push_back(QVariant(static_cast<qlonglong>(value)));
+        return;
+    }
+    m_nulls.push_back(false);
+    m_words.push_back(static_cast<quint64>(value));
+}
+
+void StoredColumn::AppendDouble(double value)
+{
+    if (m_kind != Kind::Double) {
+        push_back(QVariant(value));
+        return;
+    }
+    m_nulls.push_back(false);
+    m_words.push_back(std::bit_cast<quint64>(value));
+}
+
+bool StoredColumn::AppendAscii(const char *bytes, size_t size)
+{
+    if (!std::all_of(bytes, bytes + size,
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return false;
+    const quint64 end = quint64(m_textEnds.empty() ? 0 : m_textEnds.back()) + size;
+    if (m_kind != Kind::Text || !m_arena.empty() || end > std::numeric_limits<quint32>::max()) {
+        push_back(QVariant(QString::fromLatin1(bytes, static_cast<qsizetype>(size))));
+        return true;
+    }
+    m_nulls.push_back(false);
+    m_latin1Arena.insert(m_latin1Arena.end(), bytes, bytes + size);
+    m_textEnds.push_back(static_cast<quint32>(end));
+    return true;
 }
 
 void StoredColumn::Decide(const QVariant &value)
@@ -154,6 +192,24 @@ bool StoredColumn::IsNull(size_t row) const
     if (m_nulls[row])
         return true;
     return m_kind == Kind::Variants && m_variants[row].isNull();
+}
+
+std::optional<QString> StoredColumn::CompactText(size_t row) const
+{
+    if (m_kind == Kind::Variants)
+        return std::nullopt;
+    if (m_nulls[row])
+        return QString();
+    switch (m_kind) {
+    case Kind::Integer:
+        return QString::number(static_cast<qlonglong>(m_words[row]));
+    case Kind::Double:
+        return DoubleText(std::bit_cast<double>(m_words[row]));
+    case Kind::Text:
+        return TextAt(row);
+    default:
+        return std::nullopt;
+    }
 }
 
 QVariant StoredColumn::operator[](size_t row) const

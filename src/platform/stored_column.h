@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // One column of held record values, kept compactly: whole numbers of one
@@ -17,6 +18,14 @@ class StoredColumn
 {
 public:
     void push_back(const QVariant &value);
+    // The same as push_back with a null QVariant, a qint64, a double or the
+    // text of the UTF-8 bytes, for readers that hold no QVariant per value.
+    void AppendNull() { push_back(QVariant()); }
+    void AppendInt64(qint64 value);
+    void AppendDouble(double value);
+    // False, and nothing appended, unless every byte is ASCII: other texts
+    // take the reader's own decoding.
+    bool AppendAscii(const char *bytes, size_t size);
     void reserve(size_t count);
     void clear();
     size_t size() const { return m_nulls.size(); }
@@ -25,6 +34,10 @@ public:
     // The value as appended.
     QVariant operator[](size_t row) const;
     bool IsNull(size_t row) const;
+    // The text of a value held in the compact form, as a field that is not
+    // Boolean gives it (numbers as written, texts as they are, nulls as a
+    // null text), without a QVariant; nothing for a column of QVariants.
+    std::optional<QString> CompactText(size_t row) const;
     // Bytes held for the values, to measure the store.
     size_t HeldBytes() const;
 

@@ -25,8 +25,6 @@ namespace {
 
 constexpr int TextKind = 101;
 constexpr int PageTextKind = 201;
-// How long one step of a long search may keep the window from its messages.
-constexpr int FindSliceMilliseconds = 25;
 
 bool ReadsBefore(const TRect &a, const TRect &b)
 {
@@ -211,7 +209,7 @@ void TPreviewFrm::FindStep()
         }
         if (m_findMode == FindMode::All && !found.empty())
             AddFoundItems(found);
-        if (slice.elapsed() >= FindSliceMilliseconds && m_findPage <= count) {
+        if (slice.elapsed() >= m_findSliceMilliseconds && m_findPage <= count) {
             ShowFindNote(
                 FormatUiText(UIStringOr(41007, QStringLiteral("Searching page %s of %s...")),
                              {QString::number(m_findPage), QString::number(count)}));

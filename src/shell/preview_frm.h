@@ -124,6 +124,9 @@ public:
     void FindAll(const QString &text, bool MatchCase, bool WholeWord);
     // Whether a search over the pages is still running.
     bool Finding() const;
+    // How long one step of a long search may keep the window from its
+    // messages (25 ms); 0 makes every page a step of its own.
+    void SetFindSliceMilliseconds(int milliseconds) { m_findSliceMilliseconds = milliseconds; }
     void StopFind();
     void OpenBtnClick();
     void ReopenFile(const QString &FileName);
@@ -265,6 +268,7 @@ private:
     FindMode m_findMode = FindMode::None;
     int m_findPage = 0;
     int m_findPagesWithMatches = 0;
+    int m_findSliceMilliseconds = 25;
 };
 
 // While it lives: a wait cursor and a text in status panel 0 (an export or a

@@ -36,7 +36,7 @@ enum FixedKind : int32_t
 
 QString ReadAnsiString(ByteReader &in)
 {
-    return TemplateAnsi::Decode(in.readLongBytes());
+    return TemplateAnsi::Decode(in.readLongView());
 }
 
 bool ReadFlag(ByteReader &in)

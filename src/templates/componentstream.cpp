@@ -55,9 +55,14 @@ uint8_t ByteReader::readByte()
 
 QByteArray ByteReader::readBytes(qsizetype count)
 {
+    return readView(count).toByteArray();
+}
+
+QByteArrayView ByteReader::readView(qsizetype count)
+{
     if (count < 0 || count > remaining())
         Corrupt();
-    QByteArray bytes = m_data.mid(m_pos, count);
+    const QByteArrayView bytes(m_data.constData() + m_pos, count);
     m_pos += count;
     return bytes;
 }
@@ -90,7 +95,7 @@ double ByteReader::readDouble()
 // mantissa with an explicit integer bit.
 double ByteReader::readExtended()
 {
-    const QByteArray raw = readBytes(10);
+    const QByteArrayView raw = readView(10);
     const uint64_t mantissa = LoadLittle<uint64_t>(raw.constData());
     const uint16_t signExponent = LoadLittle<uint16_t>(raw.constData() + 8);
     const bool negative = signExponent & 0x8000;
@@ -105,8 +110,13 @@ double ByteReader::readExtended()
 
 QByteArray ByteReader::readLongBytes()
 {
+    return readLongView().toByteArray();
+}
+
+QByteArrayView ByteReader::readLongView()
+{
     const int32_t length = readInt32();
-    return readBytes(length);
+    return readView(length);
 }
 
 void ByteWriter::writeInt16(int16_t v)
@@ -162,7 +172,9 @@ namespace {
 QString ReadShortString(ByteReader &reader)
 {
     const uint8_t length = reader.readByte();
-    const QByteArray bytes = reader.readBytes(length);
+    const QByteArrayView bytes = reader.readView(length);
+    if (TemplateAnsi::IsAscii(bytes))
+        return QString::fromLatin1(bytes);
     const QString utf8 = QString::fromUtf8(bytes);
     // Names written by older engines are in the ANSI code page.
     if (utf8.contains(QChar::ReplacementCharacter))
@@ -184,7 +196,7 @@ QString ReadWideString(ByteReader &reader)
     const int32_t count = reader.readInt32();
     if (count < 0 || count > reader.remaining() / 2)
         Corrupt();
-    const QByteArray bytes = reader.readBytes(qsizetype(count) * 2);
+    const QByteArrayView bytes = reader.readView(qsizetype(count) * 2);
     QString s(count, Qt::Uninitialized);
     std::memcpy(s.data(), bytes.constData(), bytes.size());
     return s;
@@ -194,6 +206,9 @@ ComponentValue ReadValue(ByteReader &reader, int depth);
 
 void ReadProperties(ByteReader &reader, std::vector<ComponentProperty> &out, int depth)
 {
+    // Enough for most objects, so that the list is not moved while it grows.
+    constexpr size_t UsualPropertyCount = 8;
+    out.reserve(UsualPropertyCount);
     while (reader.peekByte() != vaNull) {
         ComponentProperty property;
         property.name = ReadShortString(reader);
@@ -257,14 +272,13 @@ ComponentValue ReadValue(ByteReader &reader, int depth)
     case vaDate:
         return ComponentValue::fromFloat(reader.readDouble(), FloatKind::Date);
     case vaString:
-        return ComponentValue::fromString(
-            TemplateAnsi::Decode(reader.readBytes(reader.readByte())));
+        return ComponentValue::fromString(TemplateAnsi::Decode(reader.readView(reader.readByte())));
     case vaLString:
-        return ComponentValue::fromString(TemplateAnsi::Decode(reader.readLongBytes()));
+        return ComponentValue::fromString(TemplateAnsi::Decode(reader.readLongView()));
     case vaWString:
         return ComponentValue::fromString(ReadWideString(reader));
     case vaUTF8String:
-        return ComponentValue::fromString(QString::fromUtf8(reader.readLongBytes()));
+        return ComponentValue::fromString(QString::fromUtf8(reader.readLongView()));
     case vaIdent:
         return ComponentValue::fromIdent(ReadShortString(reader));
     case vaFalse:

@@ -32,8 +32,11 @@ public:
     double readDouble();
     double readExtended();
     QByteArray readBytes(qsizetype count);
+    // The next bytes without a copy; valid while the buffer is.
+    QByteArrayView readView(qsizetype count);
     // A 32-bit length followed by that many bytes.
     QByteArray readLongBytes();
+    QByteArrayView readLongView();
 
 private:
     const QByteArray &m_data;

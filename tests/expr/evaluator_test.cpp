@@ -151,6 +151,35 @@ TEST(Evaluator, ArithmeticAndPrecedence)
     });
 }
 
+// A pass's result goes on to the next pass as the text it reads as: values
+// holding blanks split into several, long results take the general tokenizer.
+TEST(Evaluator, PassResultsGoOnAsTheirText)
+{
+    const auto sumOfProducts = [](int terms) {
+        QString text = QStringLiteral("1");
+        for (int i = 0; i < terms; ++i)
+            text += QStringLiteral(" + 1000000 * 2");
+        return text;
+    };
+    const struct
+    {
+        QString qty;
+        int kind;
+        QString expression;
+        QString expected;
+    } cases[] = {
+        {"3 4", kindInteger, "FIELDVAL(Qty) * 2", "3 8"},
+        {"12", kindFloat, "1 + FIELDVAL(Qty) * 2 + 1", "26"},
+        {"3", kindInteger, sumOfProducts(20), "40000001"},
+        {"3", kindInteger, sumOfProducts(30), "60000001"},
+    };
+    for (const auto &c : cases) {
+        Fixture value;
+        value.library.fields["Qty"] = {c.qty, c.kind};
+        EXPECT_EQ(value(c.expression), c.expected) << c.expression.left(40).toStdString();
+    }
+}
+
 TEST(Evaluator, UnreducibleTextsStayAsTokens)
 {
     ExpectValues({

@@ -86,6 +86,37 @@ TEST(DataFunctions, FieldValuesNullsAndExistence)
             << c.name << "(" << c.arguments.join(", ").toStdString() << ")";
 }
 
+// The same text is evaluated for every record of every report: nothing
+// learned about a field may outlive the record set it came from.
+TEST(DataFunctions, RepeatedTextsFollowTheirRecordSet)
+{
+    const QString text = QStringLiteral("FIELDVAL('Qty') * FIELDVAL(Price)");
+    ReportWithData first = Orders();
+    ReportWithData second({{"Qty", ftInteger, 4}, {"Price", ftFloat, 8}}, {{5, 1.5}, {7, 2.0}});
+    ReportWithData renamed({{"Quantity", ftInteger, 4}, {"Price", ftFloat, 8}}, {{5, 1.5}});
+    const auto value = [&text](ReportWithData &r) {
+        return r.report.ExpressionValue(0, text, nullptr);
+    };
+    for (int round = 0; round < 3; ++round) {
+        first.GoTo(1);
+        second.GoTo(1);
+        EXPECT_EQ(value(first), "7.5");
+        EXPECT_EQ(value(second), "7.5");
+        second.GoTo(2);
+        EXPECT_EQ(value(second), "14");
+        first.GoTo(2);
+        EXPECT_EQ(value(first), "0");
+        // A field that is gone leaves its call in place.
+        EXPECT_EQ(value(renamed), "FIELDVAL ( 'Qty' ) * 1.5");
+    }
+    // A record set replaced under the report.
+    first.report.Dataset = second.data;
+    second.GoTo(2);
+    EXPECT_EQ(value(first), "14");
+    first.report.Dataset = renamed.data;
+    EXPECT_EQ(value(first), "FIELDVAL ( 'Qty' ) * 1.5");
+}
+
 TEST(DataFunctions, WithoutAReportEveryCallStays)
 {
     for (const char *name : {"FIELDVAL", "ISNULL", "FIELDEXISTS", "PARAMVAL", "QUERYRES", "SUM"})

@@ -1,3 +1,4 @@
+#include "platform/memory_recordset.h"
 #include "platform/stored_column.h"
 
 #include <QByteArray>
@@ -70,6 +71,68 @@ TEST(StoredColumnTest, EveryValueReadsBackAsAppended)
         column.clear();
         EXPECT_TRUE(column.empty());
     }
+}
+
+// Readers that append without a QVariant (qint64, double, ASCII bytes) must
+// leave the column exactly as push_back would, through every change of the
+// column's form, and the text of each compact value must be the one a field
+// gives for it.
+TEST(StoredColumnTest, TypedAppendsMatchPushBack)
+{
+    const QVariant none;
+    auto n = [](qint64 v) { return QVariant(static_cast<qlonglong>(v)); };
+    auto t = [](const char16_t *v) { return QVariant(QString::fromUtf16(v)); };
+    struct Case
+    {
+        const char *What;
+        std::vector<QVariant> Values;
+    };
+    const Case cases[] = {
+        {"64-bit numbers and nulls", {n(1), none, n(-9007199254740993), n(0)}},
+        {"doubles", {QVariant(2.5), none, QVariant(-0.0), QVariant(1e-7), QVariant(123456789.0)}},
+        {"ASCII texts", {t(u"Vilnius"), none, t(u""), t(u"a b\tc")}},
+        {"ASCII, Latin-1, then ASCII again", {t(u"Riga"), t(u"Åse"), t(u"Kaunas")}},
+        {"a text past Latin-1, then ASCII", {t(u"x"), t(u"Ωmega"), t(u"Tartu")}},
+        {"an int column meets a 64-bit number", {QVariant(3), n(4), none}},
+        {"numbers then an ASCII text", {n(1), none, t(u"n/a"), n(2)}},
+        {"a text then a double", {t(u"a"), QVariant(1.5)}},
+        {"nulls first", {none, none, n(7)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        StoredColumn expected;
+        StoredColumn typed;
+        for (const QVariant &value : c.Values) {
+            expected.push_back(value);
+            const QByteArray utf8 = value.toString().toUtf8();
+            if (!value.isValid())
+                typed.AppendNull();
+            else if (value.typeId() == QMetaType::LongLong)
+                typed.AppendInt64(value.toLongLong());
+            else if (value.typeId() == QMetaType::Double)
+                typed.AppendDouble(value.toDouble());
+            else if (value.typeId() != QMetaType::QString ||
+                     !typed.AppendAscii(utf8.constData(), size_t(utf8.size())))
+                typed.push_back(value);
+        }
+        ASSERT_EQ(typed.size(), expected.size());
+        for (size_t row = 0; row < c.Values.size(); ++row) {
+            SCOPED_TRACE(row);
+            ExpectSame(expected[row], typed[row]);
+            if (const auto text = typed.CompactText(row)) {
+                EXPECT_EQ(*text, FieldValueText(c.Values[row], ftString));
+                EXPECT_EQ(text->isNull(), FieldValueText(c.Values[row], ftString).isNull());
+            }
+        }
+    }
+}
+
+TEST(StoredColumnTest, NonAsciiBytesAreLeftToTheReader)
+{
+    StoredColumn column;
+    const QByteArray utf8 = QStringLiteral("Šiauliai").toUtf8();
+    EXPECT_FALSE(column.AppendAscii(utf8.constData(), size_t(utf8.size())));
+    EXPECT_TRUE(column.empty());
 }
 
 } // namespace

@@ -8,10 +8,10 @@
 #include "ui/kzbuttons.h"
 #include "window_fixture.h"
 
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QCheckBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -198,6 +198,9 @@ TEST_F(WindowTest, FindRunsThroughATwentyThousandPageStaticReportInSteps)
     ASSERT_TRUE(window->Image1Exists) << prompts.join('|').toStdString();
     ASSERT_EQ(FindOnPage(window->Report(), 1, {"needle"}).size(), 1u);
 
+    // Reading pages is quick enough to search the whole file within one
+    // slice of the usual length, but not within one of 1 ms.
+    window->SetFindSliceMilliseconds(1);
     QStringList found;
     int steps = 0;
     for (int i = 0; i < 4; ++i) {

@@ -1,4 +1,6 @@
+#include "platform/env_guard.h"
 #include "printers.h"
+#include "templates/ansicodec.h"
 #include "templates/componentstream.h"
 #include "templates/componenttext.h"
 
@@ -326,6 +328,31 @@ TEST(ComponentStream, ReadsHandMadeBytes)
     EXPECT_EQ(value("T").list.size(), 1u);
     ASSERT_EQ(value("U").items.size(), 1u);
     EXPECT_EQ(value("U").items[0].properties[0].name, QStringLiteral("Z"));
+}
+
+// 8-bit strings take a shortcut when they are plain ASCII; it must follow a
+// change of page, and pages that do not keep ASCII (EBCDIC) must not take it.
+TEST(ComponentStream, AnsiStringsFollowTheLegacyPage)
+{
+    struct Case
+    {
+        const char *page;
+        QByteArray bytes;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"windows-1252", "Az\xe9", QStringLiteral("Az\u00e9")},
+        {"windows-1251", "Az\xe9", QStringLiteral("Az\u0439")},
+        {"IBM037", "\xc1\xc2", QStringLiteral("AB")},
+        {"IBM037", "AB", QStringLiteral("\u00a0\u00e2")},
+        {"windows-1252", "AB", QStringLiteral("AB")},
+        {"windows-1252", "\xc1\xc2", QStringLiteral("\u00c1\u00c2")},
+    };
+    for (const Case &c : cases) {
+        EnvGuard page("FOLIOSCOPE_CODEPAGE", QByteArray(c.page));
+        EXPECT_EQ(TemplateAnsi::Decode(c.bytes), c.expected)
+            << c.page << " " << c.bytes.toHex().constData();
+    }
 }
 
 TEST(ComponentStream, ExtendedFloatsKeepTheirValue)

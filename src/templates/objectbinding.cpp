@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace ReadErrorText {
 
@@ -56,15 +57,13 @@ bool IsParameterType(const PropertyInfo &info)
 }
 const QString PictureDataSuffix = QStringLiteral(".Data");
 
-// Thrown inside this file and turned into the wrapped message by ApplyProperties.
-struct PropertyFault
+// A value that does not fit its property: ApplyProperties raises the fault
+// once, with the object and property named, rather than a fault of its own
+// being thrown here and caught to be wrapped (each throw costs an unwinding).
+std::optional<QVariant> Invalid(QString &fault)
 {
-    QString reason;
-};
-
-[[noreturn]] void InvalidValue()
-{
-    throw PropertyFault{ReadErrorText::InvalidPropertyValue};
+    fault = ReadErrorText::InvalidPropertyValue;
+    return std::nullopt;
 }
 
 ComponentValue ValueOf(const PropertyInfo &info, const QVariant &v);
@@ -116,29 +115,38 @@ ComponentValue ValueOf(const PropertyInfo &info, const QVariant &v)
     return {};
 }
 
-QVariant VariantOf(const PropertyInfo &info, const ComponentValue &value);
+// The value as the property's setter takes it; none, with the reason in
+// `fault`, when it does not fit.
+std::optional<QVariant> VariantOf(const PropertyInfo &info, const ComponentValue &value,
+                                  QString &fault);
 
-QVariant CollectionVariant(const ComponentValue &value)
+std::optional<QVariant> CollectionVariant(const ComponentValue &value, QString &fault)
 {
     if (value.kind == ValueKind::Nil)
-        return QVariantList();
+        return QVariant(QVariantList());
     if (value.kind != ValueKind::Collection)
-        InvalidValue();
+        return Invalid(fault);
     QVariantList items;
     for (const CollectionItem &item : value.items) {
         QVariantMap map;
         for (const ComponentProperty &property : item.properties) {
             const PropertyInfo *info = FindProperty(ParameterItemClass, property.name);
-            if (!info)
-                throw PropertyFault{ReadErrorText::PropertyDoesNotExist(property.name)};
-            map.insert(info->Name, VariantOf(*info, property.value));
+            if (!info) {
+                fault = ReadErrorText::PropertyDoesNotExist(property.name);
+                return std::nullopt;
+            }
+            const std::optional<QVariant> itemValue = VariantOf(*info, property.value, fault);
+            if (!itemValue)
+                return std::nullopt;
+            map.insert(info->Name, *itemValue);
         }
         items.push_back(map);
     }
-    return items;
+    return QVariant(items);
 }
 
-QVariant VariantOf(const PropertyInfo &info, const ComponentValue &value)
+std::optional<QVariant> VariantOf(const PropertyInfo &info, const ComponentValue &value,
+                                  QString &fault)
 {
     switch (info.Kind) {
     case PropertyKind::Integer:
@@ -147,22 +155,22 @@ QVariant VariantOf(const PropertyInfo &info, const ComponentValue &value)
                 if (FieldTypeNames[code].compare(value.text, Qt::CaseInsensitive) == 0)
                     return QVariant(static_cast<int>(code));
             }
-            InvalidValue();
+            return Invalid(fault);
         }
         if (value.kind != ValueKind::Integer ||
             value.integer < std::numeric_limits<int32_t>::min() ||
             value.integer > std::numeric_limits<int32_t>::max())
-            InvalidValue();
+            return Invalid(fault);
         return QVariant(static_cast<int>(value.integer));
     case PropertyKind::Float:
         if (value.kind == ValueKind::Integer)
             return QVariant(static_cast<double>(value.integer));
         if (value.kind != ValueKind::Float)
-            InvalidValue();
+            return Invalid(fault);
         return QVariant(value.number);
     case PropertyKind::Boolean:
         if (!value.isBoolean())
-            InvalidValue();
+            return Invalid(fault);
         return QVariant(value.kind == ValueKind::True);
     case PropertyKind::Enumeration: {
         int v = -1;
@@ -172,28 +180,28 @@ QVariant VariantOf(const PropertyInfo &info, const ComponentValue &value)
                  value.integer < std::numeric_limits<int32_t>::max())
             v = static_cast<int>(value.integer);
         if (v < 0)
-            InvalidValue();
+            return Invalid(fault);
         return QVariant(v);
     }
     case PropertyKind::String:
     case PropertyKind::Colour:
         if (value.kind != ValueKind::String)
-            InvalidValue();
+            return Invalid(fault);
         return QVariant(value.text);
     case PropertyKind::Collection:
-        return CollectionVariant(value);
+        return CollectionVariant(value, fault);
     case PropertyKind::Picture: {
         if (value.kind == ValueKind::Nil)
             return QVariant::fromValue(QImage());
         if (value.kind != ValueKind::Binary)
-            InvalidValue();
+            return Invalid(fault);
         const QImage image = DecodePicture(value.binary);
         if (image.isNull() && !value.binary.isEmpty())
-            InvalidValue();
+            return Invalid(fault);
         return QVariant::fromValue(image);
     }
     }
-    InvalidValue();
+    return Invalid(fault);
 }
 
 // "Bitmap.Data" names the picture property "Bitmap".
@@ -263,14 +271,16 @@ void ApplyProperties(const ComponentNode &node, TKZPersistent &object, const QSt
 {
     const QString className = object.ClassName();
     for (const ComponentProperty &property : node.properties) {
-        try {
-            const PropertyInfo *info = LookUp(className, property.name);
-            if (!info || !info->Set)
-                throw PropertyFault{ReadErrorText::PropertyDoesNotExist(property.name)};
-            info->Set(object, VariantOf(*info, property.value));
-        } catch (const PropertyFault &fault) {
-            throw PropertyReadError(objectName, property.name, fault.reason, property.line);
-        }
+        QString fault;
+        std::optional<QVariant> value;
+        const PropertyInfo *info = LookUp(className, property.name);
+        if (!info || !info->Set)
+            fault = ReadErrorText::PropertyDoesNotExist(property.name);
+        else
+            value = VariantOf(*info, property.value, fault);
+        if (!value)
+            throw PropertyReadError(objectName, property.name, fault, property.line);
+        info->Set(object, *value);
     }
 }
 

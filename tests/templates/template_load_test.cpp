@@ -63,6 +63,18 @@ TEST(TemplateLoad, FaultyBlocksAreReportedAndTheRestLoads)
              BandBlocks(4, Label("Label1")),
          {QStringLiteral("Error reading DataSourceType: Invalid property value")},
          {"Label1"}},
+        {"unknown property of a parameter",
+         QStringLiteral("object TROZedazi\n  Parameters = <\n    item\n      Name = 'P'\n"
+                        "      Colour = 5\n    end>\nend\n") +
+             BandBlocks(4, Label("Label1")),
+         {QStringLiteral("Error reading Parameters: Property Colour does not exist")},
+         {"Label1"}},
+        {"bad type of a parameter",
+         QStringLiteral("object TROZedazi\n  Parameters = <\n    item\n"
+                        "      DataType = ftPunchedCard\n    end>\nend\n") +
+             BandBlocks(4, Label("Label1")),
+         {QStringLiteral("Error reading Parameters: Invalid property value")},
+         {"Label1"}},
         {"duplicate name",
          ModernReport + BandBlocks(4, Label("Label1") + Label("Label1")),
          {QStringLiteral("A component named Label1 already exists")},
@@ -461,9 +473,10 @@ TEST(TemplateLoad, ImplausibleGeometryIsClampedToThePage)
     LoadInto(text,
              files.writeText(
                  QStringLiteral("t.dtt"),
-                 ModernReport + BandBlocks(4, Label("Far", QStringLiteral("  LeftMM = 123456789.0s\n"
-                                                                          "  WidthMM = -5s\n"
-                                                                          "  TopMM = -123456789.0s\n")))));
+                 ModernReport +
+                     BandBlocks(4, Label("Far", QStringLiteral("  LeftMM = 123456789.0s\n"
+                                                               "  WidthMM = -5s\n"
+                                                               "  TopMM = -123456789.0s\n")))));
     auto *far = Find(text, QStringLiteral("Far"));
     ASSERT_NE(far, nullptr);
     EXPECT_FLOAT_EQ(far->LeftMM(), static_cast<float>(MaxPageMM));

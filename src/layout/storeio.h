@@ -33,7 +33,6 @@ public:
 
     int64_t End() const { return Base + static_cast<int64_t>(m_size); }
     size_t Size() const { return m_size; }
-    bool Empty() const { return m_size == 0; }
     char *Data() { return m_bytes.get(); }
     // Every field of every page passes here: a plain copy into room made
     // ahead, with no zero-filling of bytes about to be overwritten.

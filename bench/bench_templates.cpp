@@ -4,10 +4,13 @@
 #include "model/printables.h"
 #include "model/trozedazi.h"
 #include "platform/input_limits.h"
+#include "templates/templatereader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 
@@ -53,6 +56,34 @@ void BM_LoadBinaryTemplate(benchmark::State &state)
     LoadTemplateBench(state, QStringLiteral("Binary"));
 }
 BENCHMARK(BM_LoadBinaryTemplate)->Arg(10)->Arg(200)->Arg(2000)->Arg(20000);
+
+// The fuzzing seeds are text templates of the sizes users write (1.5 to 4 KB,
+// a few dozen objects): the per-load costs (report set-up, naming, property
+// look-up) show here rather than the per-object ones.
+void BM_LoadSeedTemplates(benchmark::State &state)
+{
+    const QDir seeds(QStringLiteral(FSC_SOURCE_DIR "/tests/fuzz/corpus/template_text"));
+    std::vector<QByteArray> templates;
+    for (const QString &name : seeds.entryList(QDir::Files, QDir::Name)) {
+        QFile file(seeds.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            templates.push_back(file.readAll());
+    }
+    if (templates.empty()) {
+        state.SkipWithError("no seed templates");
+        return;
+    }
+    for (auto _ : state) {
+        for (const QByteArray &bytes : templates) {
+            TROZedazi report;
+            QStringList errors;
+            TemplateReader(report, &errors).LoadBytes(bytes, QStringLiteral("seed.dtt"));
+            benchmark::DoNotOptimize(errors);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(templates.size()));
+}
+BENCHMARK(BM_LoadSeedTemplates);
 
 // A hostile text template of a million objects (about 25 MB): refused by the
 // object limit before anything is created.

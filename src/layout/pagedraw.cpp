@@ -11,6 +11,8 @@
 #include "platform/rounding.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 // A stored record read back into an object of the class its kind names.
@@ -71,6 +73,17 @@ void ReadObject(TROZedazi &report, int32_t kind, StoreReader &reader, const Dens
         visit(kind, *object, rect, visible);
 }
 
+using PlainObjects = std::vector<std::pair<int32_t, std::unique_ptr<TKZPrintable>>>;
+
+TKZPrintable &PlainObjectFor(TROZedazi &report, int32_t kind, PlainObjects &made)
+{
+    for (const auto &[madeKind, object] : made)
+        if (madeKind == kind)
+            return *object;
+    made.emplace_back(kind, ObjectForKind(report, kind));
+    return *made.back().second;
+}
+
 void WalkPage(TROZedazi &report, int32_t pageNumber, TKZObjectState state, Canvas *canvas,
               const ObjectVisit &visit)
 {
@@ -84,16 +97,24 @@ void WalkPage(TROZedazi &report, int32_t pageNumber, TKZObjectState state, Canva
     }
 }
 
+// Reads the visibility and, for a visible record, the rectangle of the common
+// part, passing over the rest of that part.
+bool ReadVisibleRect(StoreReader &reader, const DensityScale &scale, TRect &rect)
+{
+    const bool visible = reader.Variant().HasVisibleByte ? reader.ReadByte() : true;
+    if (visible)
+        rect = ReadCommonPartRect(reader).Scaled(scale).ToTRect();
+    return visible;
+}
+
 // Reads a text record as TKZLabel::Draw does in the reading state, but only
 // its text goes into the label.
 void ReadTextRecord(StoreReader &reader, const DensityScale &scale, TKZLabel &label, TRect &rect,
                     bool &visible)
 {
-    visible = reader.Variant().HasVisibleByte ? reader.ReadByte() : true;
-    if (!visible)
-        return;
-    rect = ReadCommonPartRect(reader).Scaled(scale).ToTRect();
-    label.SetText(ReadTextPartText(reader));
+    visible = ReadVisibleRect(reader, scale, rect);
+    if (visible)
+        label.SetText(ReadTextPartText(reader));
 }
 
 void PaintPage(TROZedazi &report, Canvas &canvas, Canvas *previewFormCanvas, bool toPrinter,
@@ -137,10 +158,19 @@ void ForEachStoredText(
     PageCursor cursor(store, pageNumber);
     const DensityScale scale = ScaleForReading(store);
     std::unique_ptr<TKZLabel> label;
+    // Bands and plain objects have nothing but their common part.
+    PlainObjects plain;
     while (!cursor.AtEnd()) {
         StoreReader &reader = cursor.Reader();
         const int32_t kind = reader.ReadInt32();
-        if (LayoutOfKind(kind) != RecordLayout::Text) {
+        const auto layout = LayoutOfKind(kind);
+        if (layout == RecordLayout::Common) {
+            TRect rect;
+            const bool visible = ReadVisibleRect(reader, scale, rect);
+            visit(kind, PlainObjectFor(report, kind, plain), rect, visible);
+            continue;
+        }
+        if (layout != RecordLayout::Text) {
             ReadObject(report, kind, reader, scale, osReading, nullptr, visit);
             continue;
         }

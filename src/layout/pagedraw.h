@@ -34,8 +34,10 @@ void ForEachStoredObject(TROZedazi &report, int32_t pageNumber,
                                                   const TRect &rect, bool visible)> &visit);
 // As ForEachStoredObject, for readers that take no more of a text record than
 // its kind, rectangle, visibility and text: one label, whose text alone is
-// set, serves every text record (meaningful only while visible); other
-// records come as ForEachStoredObject hands them.
+// set, serves every text record (meaningful only while visible). Bands and
+// plain objects give their kind, rectangle and visibility only: one object
+// per kind, its properties unset, serves them. Other records come as
+// ForEachStoredObject hands them.
 void ForEachStoredText(TROZedazi &report, int32_t pageNumber,
                        const std::function<void(int32_t kind, TKZPrintable &object,
                                                 const TRect &rect, bool visible)> &visit);

@@ -535,6 +535,46 @@ const PropertyInfo *FindProperty(const QString &className, const QString &proper
     return nullptr;
 }
 
+namespace {
+
+struct ViewHash
+{
+    size_t operator()(QStringView text) const { return qHash(text); }
+};
+
+// Keys view the values; the values share the tables' text, which lives as
+// long as the program.
+using WordIndex = std::unordered_map<QStringView, QString, ViewHash>;
+
+WordIndex BuildWordIndex()
+{
+    WordIndex words;
+    const auto add = [&words](const QString &word) {
+        if (!words.count(QStringView(word)))
+            words.emplace(QStringView(word), word);
+    };
+    for (auto table = Tables().cbegin(); table != Tables().cend(); ++table) {
+        add(table.key());
+        for (const PropertyInfo &info : table.value()) {
+            add(info.Name);
+            if (info.Kind == PropertyKind::Picture)
+                add(info.Name + QStringLiteral(".Data"));
+            for (const QString &identifier : info.EnumNames)
+                add(identifier);
+        }
+    }
+    return words;
+}
+
+} // namespace
+
+const QString *SharedName(QStringView word)
+{
+    static const WordIndex words = BuildWordIndex();
+    const auto found = words.find(word);
+    return found == words.cend() ? nullptr : &found->second;
+}
+
 QString EnumName(const PropertyInfo &info, int value)
 {
     if (value < 0 || value >= info.EnumNames.size())

@@ -43,6 +43,11 @@ const PropertyTable &PropertiesOf(const QString &className);
 // Case-insensitive lookup; none when the class has no such property.
 const PropertyInfo *FindProperty(const QString &className, const QString &propertyName);
 
+// The tables' own copy of a class name, property name (a picture's also with
+// ".Data") or enumeration identifier spelled exactly as `word`; none for any
+// other word. A template reader keeps such names without allocating for each.
+const QString *SharedName(QStringView word);
+
 // Identifier of an enumeration value and back; -1 for an unknown identifier.
 QString EnumName(const PropertyInfo &info, int value);
 int EnumValue(const PropertyInfo &info, const QString &identifier);

@@ -277,8 +277,17 @@ void TROZedazi::SetChangedBy(const QString &value)
 std::array<int32_t, 4> TROZedazi::ParseEngineVersion(const QString &version)
 {
     std::array<int32_t, 4> numbers = {1, 0, 0, 0};
-    const QList<QStringView> parts = QStringView(version).split(QLatin1Char('.'));
-    if (parts.size() < 2)
+    // Every report set-up parses a version: the parts are views, not a list.
+    std::array<QStringView, 3> leading;
+    QStringView lastPart;
+    int last = -1;
+    for (QStringView part : QStringView(version).tokenize(QLatin1Char('.'))) {
+        ++last;
+        if (last < 3)
+            leading[last] = part;
+        lastPart = part;
+    }
+    if (last < 1)
         return numbers;
     auto read = [&](int place, QStringView text) {
         bool ok = false;
@@ -287,11 +296,10 @@ std::array<int32_t, 4> TROZedazi::ParseEngineVersion(const QString &version)
     };
     // Parts followed by a "." fill the first three places; the text after the
     // last "." fills its own place, when that is one of the four.
-    const int last = static_cast<int>(parts.size()) - 1;
     for (int i = 0; i < last && i < 3; ++i)
-        read(i, parts[i]);
+        read(i, leading[i]);
     if (last <= 3)
-        read(last, parts[last]);
+        read(last, lastPart);
     return numbers;
 }
 

@@ -31,7 +31,11 @@ enum class Tok
 class Lexer
 {
 public:
-    explicit Lexer(const QString &text) : m_text(text) { next(); }
+    Lexer(QStringView text, ComponentText::KnownWords knownWords)
+        : m_text(text), m_chars(text.utf16()), m_size(text.size()), m_knownWords(knownWords)
+    {
+        next();
+    }
 
     Tok kind() const { return m_kind; }
     const QString &string() const { return m_string; }
@@ -62,7 +66,8 @@ public:
     {
         if (m_kind != Tok::Symbol)
             fail(QStringLiteral("Identifier expected"));
-        QString s = m_symbol.toString();
+        const QString *known = m_knownWords ? m_knownWords(m_symbol) : nullptr;
+        QString s = known ? *known : m_symbol.toString();
         next();
         return s;
     }
@@ -111,14 +116,14 @@ public:
             skipBlanks();
             if (atEnd())
                 failAtCursor(QStringLiteral("Invalid binary value"));
-            if (m_text[m_pos] == QLatin1Char('}')) {
+            if (at(m_pos) == QLatin1Char('}')) {
                 ++m_pos;
                 break;
             }
-            if (m_pos + 1 >= m_text.size())
+            if (m_pos + 1 >= m_size)
                 failAtCursor(QStringLiteral("Invalid binary value"));
-            const int hi = hexDigit(m_text[m_pos]);
-            const int lo = hexDigit(m_text[m_pos + 1]);
+            const int hi = hexDigit(at(m_pos));
+            const int lo = hexDigit(at(m_pos + 1));
             if (hi < 0 || lo < 0)
                 failAtCursor(QStringLiteral("Invalid binary value"));
             bytes.append(static_cast<char>(hi * 16 + lo));
@@ -137,7 +142,7 @@ public:
             m_kind = Tok::End;
             return;
         }
-        const QChar c = m_text[m_pos];
+        const QChar c = at(m_pos);
         if (isIdentStart(c))
             scanSymbol();
         else if (isAsciiDigit(c) || c == QLatin1Char('-') || c == QLatin1Char('$'))
@@ -172,7 +177,10 @@ private:
         return -1;
     }
 
-    bool atEnd() const { return m_pos >= m_text.size(); }
+    bool atEnd() const { return m_pos >= m_size; }
+    // Every character of a template passes through here: plain reads of the
+    // text's array keep the lexer's inner loops short.
+    QChar at(qsizetype i) const { return QChar(m_chars[i]); }
 
     [[noreturn]] void failAtCursor(const QString &what) const
     {
@@ -181,8 +189,8 @@ private:
 
     void skipBlanks()
     {
-        while (!atEnd() && m_text[m_pos].unicode() <= 32) {
-            if (m_text[m_pos] == QLatin1Char('\n'))
+        while (!atEnd() && at(m_pos).unicode() <= 32) {
+            if (at(m_pos) == QLatin1Char('\n'))
                 ++m_line;
             ++m_pos;
         }
@@ -191,25 +199,25 @@ private:
     void scanSymbol()
     {
         const qsizetype start = m_pos;
-        while (!atEnd() && isIdentPart(m_text[m_pos]))
+        while (!atEnd() && isIdentPart(at(m_pos)))
             ++m_pos;
         m_kind = Tok::Symbol;
-        m_symbol = QStringView(m_text).mid(start, m_pos - start);
+        m_symbol = m_text.mid(start, m_pos - start);
     }
 
     void scanNumber()
     {
         const qsizetype start = m_pos;
         bool hex = false;
-        if (m_text[m_pos] == QLatin1Char('-'))
+        if (at(m_pos) == QLatin1Char('-'))
             ++m_pos;
-        if (!atEnd() && m_text[m_pos] == QLatin1Char('$')) {
+        if (!atEnd() && at(m_pos) == QLatin1Char('$')) {
             hex = true;
             ++m_pos;
-            while (!atEnd() && hexDigit(m_text[m_pos]) >= 0)
+            while (!atEnd() && hexDigit(at(m_pos)) >= 0)
                 ++m_pos;
         } else {
-            while (!atEnd() && isAsciiDigit(m_text[m_pos]))
+            while (!atEnd() && isAsciiDigit(at(m_pos)))
                 ++m_pos;
         }
         m_kind = Tok::Integer;
@@ -218,24 +226,24 @@ private:
                 return isAsciiDigit(ch) || ch == QLatin1Char('.') || ch == QLatin1Char('e') ||
                        ch == QLatin1Char('E') || ch == QLatin1Char('+') || ch == QLatin1Char('-');
             };
-            if (!atEnd() && floatPart(m_text[m_pos]) && !isAsciiDigit(m_text[m_pos])) {
+            if (!atEnd() && floatPart(at(m_pos)) && !isAsciiDigit(at(m_pos))) {
                 m_kind = Tok::Float;
-                while (!atEnd() && floatPart(m_text[m_pos]))
+                while (!atEnd() && floatPart(at(m_pos)))
                     ++m_pos;
             }
             if (!atEnd()) {
-                const QChar suffix = m_text[m_pos].toLower();
+                const QChar suffix = at(m_pos).toLower();
                 if (suffix == QLatin1Char('s') || suffix == QLatin1Char('c') ||
                     suffix == QLatin1Char('d') || suffix == QLatin1Char('f')) {
                     m_kind = Tok::Float;
                     m_floatType = suffix;
-                    m_number = QStringView(m_text).mid(start, m_pos - start);
+                    m_number = m_text.mid(start, m_pos - start);
                     ++m_pos;
                     return;
                 }
             }
         }
-        m_number = QStringView(m_text).mid(start, m_pos - start);
+        m_number = m_text.mid(start, m_pos - start);
     }
 
     void scanString()
@@ -244,7 +252,7 @@ private:
         for (;;) {
             if (atEnd())
                 break;
-            const QChar c = m_text[m_pos];
+            const QChar c = at(m_pos);
             if (c == QLatin1Char('\'')) {
                 ++m_pos;
                 scanQuotedRun(out);
@@ -264,14 +272,15 @@ private:
     void scanQuotedRun(QString &out)
     {
         for (;;) {
-            const qsizetype start = m_pos;
-            while (!atEnd() && m_text[m_pos] != QLatin1Char('\'') &&
-                   m_text[m_pos] != QLatin1Char('\n') && m_text[m_pos] != QLatin1Char('\r'))
-                ++m_pos;
-            out += QStringView(m_text).sliced(start, m_pos - start);
-            if (atEnd() || m_text[m_pos] != QLatin1Char('\''))
+            // A run may not cross a line break; the searches run over the
+            // whole run at once.
+            const qsizetype quote = m_text.indexOf(QLatin1Char('\''), m_pos);
+            const QStringView run = m_text.sliced(m_pos, (quote < 0 ? m_size : quote) - m_pos);
+            if (quote < 0 || run.contains(QLatin1Char('\n')) || run.contains(QLatin1Char('\r')))
                 failAtCursor(QStringLiteral("Invalid string constant"));
-            if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == QLatin1Char('\'')) {
+            out += run;
+            m_pos = quote;
+            if (m_pos + 1 < m_size && at(m_pos + 1) == QLatin1Char('\'')) {
                 out += QLatin1Char('\'');
                 m_pos += 2;
                 continue;
@@ -284,13 +293,12 @@ private:
     char16_t scanCharCode()
     {
         int base = 10;
-        if (!atEnd() && m_text[m_pos] == QLatin1Char('$')) {
+        if (!atEnd() && at(m_pos) == QLatin1Char('$')) {
             base = 16;
             ++m_pos;
         }
         const qsizetype start = m_pos;
-        while (!atEnd() &&
-               (base == 16 ? hexDigit(m_text[m_pos]) >= 0 : isAsciiDigit(m_text[m_pos])))
+        while (!atEnd() && (base == 16 ? hexDigit(at(m_pos)) >= 0 : isAsciiDigit(at(m_pos))))
             ++m_pos;
         bool ok = false;
         const uint code = m_text.mid(start, m_pos - start).toUInt(&ok, base);
@@ -299,7 +307,10 @@ private:
         return static_cast<char16_t>(code);
     }
 
-    const QString &m_text;
+    QStringView m_text;
+    const char16_t *m_chars;
+    qsizetype m_size;
+    ComponentText::KnownWords m_knownWords;
     qsizetype m_pos = 0;
     int m_line = 1;
     int m_tokenLine = 1;
@@ -315,7 +326,10 @@ private:
 class Parser
 {
 public:
-    explicit Parser(const QString &text) : m_lex(text) {}
+    explicit Parser(QStringView text, ComponentText::KnownWords knownWords = nullptr)
+        : m_lex(text, knownWords)
+    {
+    }
 
     bool atEnd() const { return m_lex.kind() == Tok::End; }
 
@@ -452,17 +466,18 @@ private:
 
     ComponentValue parseIdent()
     {
-        const QString ident = m_lex.takeSymbol();
-        if (ident.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-            return ComponentValue::fromBool(true);
-        if (ident.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-            return ComponentValue::fromBool(false);
-        if (ident.compare(QLatin1String("nil"), Qt::CaseInsensitive) == 0) {
+        if (m_lex.isSymbol("True") || m_lex.isSymbol("False")) {
+            const bool value = m_lex.isSymbol("True");
+            m_lex.next();
+            return ComponentValue::fromBool(value);
+        }
+        if (m_lex.isSymbol("nil")) {
+            m_lex.next();
             ComponentValue v;
             v.kind = ValueKind::Nil;
             return v;
         }
-        return ComponentValue::fromIdent(ident);
+        return ComponentValue::fromIdent(m_lex.takeSymbol());
     }
 
     ComponentValue parseSet()
@@ -735,15 +750,15 @@ ComponentNode Parse(const QString &text)
     return parser.parseObject();
 }
 
-void ParseInto(ComponentNode &node, const QString &text)
+void ParseInto(ComponentNode &node, QStringView text, KnownWords knownWords)
 {
-    Parser parser(text);
+    Parser parser(text, knownWords);
     parser.parseObjectInto(node);
 }
 
-std::vector<ComponentNode> ParseAll(const QString &text)
+std::vector<ComponentNode> ParseAll(const QString &text, KnownWords knownWords)
 {
-    Parser parser(text);
+    Parser parser(text, knownWords);
     std::vector<ComponentNode> nodes;
     while (!parser.atEnd())
         nodes.push_back(parser.parseObject());

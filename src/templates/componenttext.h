@@ -30,14 +30,20 @@ private:
 // "(...)", hex binary "{...}", collections "<item ... end>" and nested objects.
 namespace ComponentText {
 
+// Words a reader knows in advance (class and property names, identifiers),
+// each as a string it keeps anyway: the parser shares that string instead
+// of allocating one per occurrence. None for any other word.
+using KnownWords = const QString *(*)(QStringView word);
+
 // Reads the first object of the text.
 ComponentNode Parse(const QString &text);
 // The same into a node reused from block to block (a loader reading many
-// objects): what the node held before is replaced.
-void ParseInto(ComponentNode &node, const QString &text);
+// objects): what the node held before is replaced. The text is only read
+// while parsing, so it may be a view of a larger text.
+void ParseInto(ComponentNode &node, QStringView text, KnownWords knownWords = nullptr);
 
 // Reads every object of the text, one after the other.
-std::vector<ComponentNode> ParseAll(const QString &text);
+std::vector<ComponentNode> ParseAll(const QString &text, KnownWords knownWords = nullptr);
 
 // Writes one object and its children; lines end in CR LF.
 QString Write(const ComponentNode &node);

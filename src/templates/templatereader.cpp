@@ -4,6 +4,7 @@
 #include "model/colors.h"
 #include "model/engine_state.h"
 #include "model/printables.h"
+#include "model/properties.h"
 #include "model/trozedazi.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -16,6 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
+#include <charconv>
 
 namespace {
 
@@ -45,36 +49,65 @@ int CountLineBreaks(QStringView text)
     return static_cast<int>(text.count(QLatin1Char('\n')));
 }
 
-// Class named on the first line of an object block: from " TKZ" to the line end.
-QString ClassOnFirstLine(const QString &block)
+QStringView FirstLine(QStringView block)
 {
     const qsizetype lineEnd = block.indexOf(QLatin1Char('\n'));
-    const QString firstLine = block.left(lineEnd < 0 ? block.size() : lineEnd);
-    const qsizetype at = firstLine.toUpper().indexOf(QLatin1String(" TKZ"), 1);
+    return block.left(lineEnd < 0 ? block.size() : lineEnd);
+}
+
+// Class named on the first line of an object block: from " TKZ" to the line end.
+QString ClassOnFirstLine(QStringView block)
+{
+    const QStringView firstLine = FirstLine(block);
+    const qsizetype at = firstLine.indexOf(QLatin1String(" TKZ"), 1, Qt::CaseInsensitive);
     if (at < 0)
         return {};
-    return firstLine.mid(at + 1).trimmed();
+    const QStringView className = firstLine.mid(at + 1).trimmed();
+    const QString *known = SharedName(className);
+    return known ? *known : className.toString();
 }
 
 // "object Name: TKZLabel" names its object; "object TKZLabel" does not.
-bool FirstLineNamesObject(const QString &block)
+bool FirstLineNamesObject(QStringView block)
 {
-    const qsizetype lineEnd = block.indexOf(QLatin1Char('\n'));
-    const QStringView firstLine = QStringView(block).left(lineEnd < 0 ? block.size() : lineEnd);
+    const QStringView firstLine = FirstLine(block);
     const qsizetype colon = firstLine.indexOf(QLatin1Char(':'));
     return colon > 0 &&
            !firstLine.mid(ObjectKeyword.size(), colon - ObjectKeyword.size()).trimmed().isEmpty();
 }
 
 // The name an object block gives on its first line: "object Label2: TKZLabel".
-QString ObjectOnFirstLine(const QString &block)
+QString ObjectOnFirstLine(QStringView block)
 {
-    const qsizetype lineEnd = block.indexOf(QLatin1Char('\n'));
-    QString firstLine = block.left(lineEnd < 0 ? block.size() : lineEnd).trimmed();
+    QStringView firstLine = FirstLine(block).trimmed();
     if (firstLine.startsWith(ObjectKeyword))
         firstLine = firstLine.mid(ObjectKeyword.size());
     const qsizetype colon = firstLine.indexOf(QLatin1Char(':'));
-    return (colon < 0 ? firstLine : firstLine.left(colon)).trimmed();
+    return (colon < 0 ? firstLine : firstLine.left(colon)).trimmed().toString();
+}
+
+// "DataBand: TKZBand", the name by which each band's block is found.
+const std::array<QString, BandCount> &BandBlockNames()
+{
+    static const std::array<QString, BandCount> names = [] {
+        std::array<QString, BandCount> built;
+        for (int i = 0; i < BandCount; ++i)
+            built[i] = TKZBand::ComponentName(i) + BandClassSuffix;
+        return built;
+    }();
+    return names;
+}
+
+// "object DataBand: TKZBand", each band's header line.
+const std::array<QString, BandCount> &BandHeaders()
+{
+    static const std::array<QString, BandCount> headers = [] {
+        std::array<QString, BandCount> built;
+        for (int i = 0; i < BandCount; ++i)
+            built[i] = ObjectKeyword + BandBlockNames()[i];
+        return built;
+    }();
+    return headers;
 }
 
 // A line of a block (1 for its first) as a line of the file.
@@ -147,13 +180,13 @@ void TemplateReader::LoadBytes(const QByteArray &bytes, const QString &fileName)
     // template with far too many object blocks would only cost time.
     if (bytes.count("\nobject ") > InputLimits::MaxTemplateObjects + BandCount)
         throw LimitExceeded(InputLimits::TooManyObjects());
-    const QString decoded = DecodeTemplateText(bytes);
+    QString decoded = DecodeTemplateText(bytes);
     const QString headerVersion = TemplateVersion::FromHeader(decoded);
     LoadEnd end(m_report);
     if (bytes.size() < MinimumTemplateSize)
         throw EngineError(KzrText::InvalidFileStructure);
     if (LooksLikeText(decoded))
-        LoadText(decoded, headerVersion);
+        LoadText(std::move(decoded), headerVersion);
     else
         BinaryTemplateReader(*this).Load(bytes);
 }
@@ -172,16 +205,37 @@ TKZPrintable *TemplateReader::NewObject(const QString &className, TKZComponent *
     return object;
 }
 
-QHash<QString, const TKZComponent *> &TemplateReader::Names()
+size_t ObjectNameHash::operator()(QStringView name) const
+{
+    // Over the case-folded characters, so that names equal as the report
+    // compares them hash alike.
+    size_t hash = 1469598103934665603ull;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name[i].unicode(), name[i + 1].unicode());
+            ++i;
+        }
+        const char32_t folded =
+            c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) : QChar::toCaseFolded(c);
+        hash = (hash ^ folded) * 1099511628211ull;
+    }
+    return hash;
+}
+
+bool ObjectNameEqual::operator()(QStringView a, QStringView b) const
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+TemplateReader::NameIndex &TemplateReader::Names()
 {
     if (m_names)
         return *m_names;
     // The order of FindReportObject: page-level objects, then each band and its objects.
     auto &names = m_names.emplace();
     auto add = [&names](const TKZComponent &component) {
-        const QString key = component.Name().toLower();
-        if (!names.contains(key))
-            names.insert(key, &component);
+        names.try_emplace(component.Name(), &component);
     };
     for (const auto &object : m_report.Objects())
         add(*object);
@@ -199,33 +253,43 @@ void TemplateReader::ForgetNames()
     m_names.reset();
 }
 
-const TKZComponent *TemplateReader::NamedObject(const QString &name)
+const TKZComponent *TemplateReader::NamedObject(QStringView name)
 {
-    return Names().value(name.toLower(), nullptr);
+    const auto &names = Names();
+    const auto found = names.find(name);
+    return found == names.cend() ? nullptr : found->second;
 }
 
 void TemplateReader::Rename(TKZComponent &object, const QString &name)
 {
     auto &names = Names();
-    const auto old = names.constFind(object.Name().toLower());
-    if (old != names.cend() && old.value() == &object)
+    const auto old = names.find(QStringView(object.Name()));
+    if (old != names.cend() && old->second == &object)
         names.erase(old);
     object.SetName(name);
-    if (!names.contains(name.toLower()))
-        names.insert(name.toLower(), &object);
+    names.try_emplace(object.Name(), &object);
 }
 
 void TemplateReader::GiveFreeName(TKZComponent &object)
 {
     // Names are only added while a load runs, so the first free number of a
     // class only grows: the search goes on where the last one stopped.
-    const QString base = object.ClassName().mid(3);
+    const QString className = object.ClassName();
     auto &names = Names();
-    int &number = m_nextFreeNumber[base.toLower()];
+    int &number = m_nextFreeNumber[className];
     number = std::max(number, 1);
-    while (names.contains((base + QString::number(number)).toLower()))
-        ++number;
-    Rename(object, base + QString::number(number));
+    // Each candidate is written over the last one in a single string.
+    QString candidate = className.mid(3);
+    const qsizetype baseLength = candidate.size();
+    for (;; ++number) {
+        candidate.truncate(baseLength);
+        char digits[16];
+        const auto written = std::to_chars(digits, digits + sizeof digits, number);
+        candidate += QLatin1String(digits, written.ptr - digits);
+        if (names.find(QStringView(candidate)) == names.cend())
+            break;
+    }
+    Rename(object, candidate);
 }
 
 void TemplateReader::AddError(const QString &message, const TemplateProblem &problem)
@@ -255,19 +319,12 @@ bool TemplateReader::HostAllowsLoad(const QString &versionText)
 
 void TemplateReader::ReadReportNode(const ComponentNode &node)
 {
-    // The report block goes through a copy so that the live report's objects
-    // and bands are rebuilt in one Assign afterwards.
-    TROZedazi copy;
-    copy.Assign(m_report);
-    try {
-        ApplyProperties(node, copy, node.name);
-    } catch (...) {
-        m_report.Assign(copy);
-        ForgetNames();
-        throw;
-    }
-    m_report.Assign(copy);
-    ForgetNames();
+    // The report's own setters only store their value (the load context keeps
+    // parameters from being rebuilt from the query), so the block is applied
+    // to the live report: a copy taken and assigned back would rebuild every
+    // band and object twice for the same result. What a broken block set
+    // before its fault stays set, as with every other block.
+    ApplyProperties(node, m_report, node.name);
 }
 
 void TemplateReader::ReadObjectNode(const ComponentNode &node, TKZPrintable *object)
@@ -339,13 +396,17 @@ void TemplateReader::LoadText(QString text, const QString &headerVersion)
     // Blank lines before the first block still count for the line numbers.
     const qsizetype firstVisible = [&text] {
         qsizetype i = 0;
-        while (i < text.size() && text[i].isSpace())
+        while (i < text.size() && text.at(i).isSpace())
             ++i;
         return i;
     }();
     m_consumedLines = CountLineBreaks(QStringView(text).left(firstVisible));
-    m_remaining = text.trimmed();
+    // The text is ours alone: trimming works in place rather than on a copy.
+    m_remaining = std::move(text).trimmed();
     m_pos = 0;
+    m_found.clear();
+    // Room for the properties of a typical block, grown once instead of step by step.
+    m_node.properties.reserve(32);
 
     const QString version =
         headerVersion.isEmpty() ? TemplateVersion::FromText(m_remaining) : headerVersion;
@@ -362,15 +423,17 @@ void TemplateReader::LoadText(QString text, const QString &headerVersion)
     }
     DestroyPageLevelObjects();
 
-    const QString firstBandHeader = ObjectKeyword + TKZBand::ComponentName(0) + QLatin1Char(':');
+    static const QString firstBandHeader =
+        ObjectKeyword + TKZBand::ComponentName(0) + QLatin1Char(':');
     while (FindAhead(firstBandHeader) > m_pos)
         ReadBlock(ObjectKeyword, nullptr);
 
+    m_lastBandHeader = m_remaining.lastIndexOf(BandClassSuffix);
     for (int i = 0; i < BandCount; ++i) {
         LoadContext().BandIndex = i;
         TKZBand *band = m_report.Bands(i);
         band->SetToDefaults();
-        ReadBlock(TKZBand::ComponentName(i) + BandClassSuffix, band);
+        ReadBlock(BandBlockNames()[i], band);
         ClearBandObjects(*band);
         ReadObjectBlocks(i);
     }
@@ -381,7 +444,13 @@ void TemplateReader::LoadText(QString text, const QString &headerVersion)
 
 qsizetype TemplateReader::FindAhead(const QString &searchText)
 {
-    auto &cached = m_found[searchText];
+    // A load asks for a handful of texts only: a short list beats a map.
+    auto found = std::find_if(m_found.begin(), m_found.end(), [&searchText](const auto &entry) {
+        return entry.first == searchText;
+    });
+    if (found == m_found.end())
+        found = m_found.insert(m_found.end(), {searchText, std::nullopt});
+    auto &cached = found->second;
     if (cached.has_value() && (*cached < 0 || *cached >= m_pos))
         return *cached;
     cached = m_remaining.indexOf(searchText, m_pos);
@@ -390,14 +459,10 @@ qsizetype TemplateReader::FindAhead(const QString &searchText)
 
 void TemplateReader::ReadObjectBlocks(int bandIndex)
 {
-    const QString nextHeader =
-        bandIndex + 1 < BandCount
-            ? ObjectKeyword + TKZBand::ComponentName(bandIndex + 1) + BandClassSuffix
-            : QString();
-    const qsizetype lastBandHeader = m_remaining.lastIndexOf(BandClassSuffix);
+    const QString *nextHeader = bandIndex + 1 < BandCount ? &BandHeaders()[bandIndex + 1] : nullptr;
     for (;;) {
-        const bool nextAhead = !nextHeader.isEmpty() && FindAhead(nextHeader) > m_pos;
-        const bool onlyObjectsLeft = lastBandHeader < m_pos && FindAhead(ObjectKeyword) >= m_pos;
+        const bool nextAhead = nextHeader && FindAhead(*nextHeader) > m_pos;
+        const bool onlyObjectsLeft = m_lastBandHeader < m_pos && FindAhead(ObjectKeyword) >= m_pos;
         if (!nextAhead && !onlyObjectsLeft)
             return;
         ReadBlock(ObjectKeyword, nullptr);
@@ -415,15 +480,13 @@ void TemplateReader::ReadBlock(const QString &searchText, TKZComponent *target, 
     // The block runs to the first line break followed by "end", inclusive.
     const qsizetype endMark = m_remaining.indexOf(QLatin1String("\nend"), at);
     const qsizetype blockEnd = endMark < 0 ? m_remaining.size() : endMark + 4;
-    QString block = m_remaining.mid(at, blockEnd - at);
+    const QStringView block = BlockWithKeyword(at, blockEnd);
     qsizetype next = blockEnd;
     while (next < m_remaining.size() && m_remaining[next].isSpace())
         ++next;
     m_consumedLines += CountLineBreaks(QStringView(m_remaining).mid(at, next - at));
     m_pos = next;
 
-    if (!block.startsWith(ObjectKeyword))
-        block.prepend(ObjectKeyword);
     TKZPrintable *created = nullptr;
     if (!target && !isReportBlock) {
         const QString className = ClassOnFirstLine(block);
@@ -431,7 +494,7 @@ void TemplateReader::ReadBlock(const QString &searchText, TKZComponent *target, 
             created = NewObject(className, nullptr, FirstLineNamesObject(block));
     }
     try {
-        ComponentText::ParseInto(m_node, block);
+        ComponentText::ParseInto(m_node, block, &SharedName);
         const ComponentNode &node = m_node;
         if (isReportBlock)
             ReadReportNode(node);
@@ -452,6 +515,22 @@ void TemplateReader::ReadBlock(const QString &searchText, TKZComponent *target, 
     // A block that broke before its name was read leaves an object all the same.
     if (created && created->Name().isEmpty())
         GiveFreeName(*created);
+}
+
+QStringView TemplateReader::BlockWithKeyword(qsizetype at, qsizetype blockEnd)
+{
+    // A block found by its name ("TROZedazi", "DataBand: TKZBand") mostly
+    // has its keyword just before it; only otherwise is the text copied.
+    const QStringView remaining(m_remaining);
+    const QStringView block = remaining.mid(at, blockEnd - at);
+    if (block.startsWith(ObjectKeyword))
+        return block;
+    const qsizetype keywordAt = at - ObjectKeyword.size();
+    if (keywordAt >= 0 && remaining.mid(keywordAt, ObjectKeyword.size()) == ObjectKeyword)
+        return remaining.mid(keywordAt, blockEnd - keywordAt);
+    m_prefixedBlock = ObjectKeyword;
+    m_prefixedBlock += block;
+    return m_prefixedBlock;
 }
 
 void TemplateReader::AddBlockError(const QString &message, int blockStartLine,

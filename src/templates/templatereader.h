@@ -7,8 +7,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <map>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TROZedazi;
@@ -32,6 +33,19 @@ QString TemplateProblemText(const QString &fileName, const TemplateProblem &prob
 // (handed to BinaryTemplateReader). Faults of single blocks and objects go to
 // the error list and loading goes on; only an unreadable file and a file too
 // short or too broken to hold a template raise.
+// Object names compare as the report compares them, letter case aside; the
+// index looks names up by view, without a lower-cased copy of each.
+struct ObjectNameHash
+{
+    using is_transparent = void;
+    size_t operator()(QStringView name) const;
+};
+struct ObjectNameEqual
+{
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const;
+};
+
 class TemplateReader
 {
 public:
@@ -50,7 +64,7 @@ public:
     void AddError(const QString &message, const TemplateProblem &problem = {});
     // Calls OnBeforeLoad; false (after adding the abort message) when the host aborts.
     bool HostAllowsLoad(const QString &versionText);
-    // Reads a report node through a temporary copy of the report.
+    // Applies the report block to the report.
     void ReadReportNode(const ComponentNode &node);
     // Creates (when `object` is none) and reads an object owned through LoadContext.
     void ReadObjectNode(const ComponentNode &node, TKZPrintable *object);
@@ -67,13 +81,17 @@ private:
     void LoadText(QString text, const QString &headerVersion);
     void ReadBlock(const QString &searchText, TKZComponent *target, bool isReportBlock = false);
     void ReadObjectBlocks(int bandIndex);
+    // The block from `at` to `blockEnd`, beginning with "object ".
+    QStringView BlockWithKeyword(qsizetype at, qsizetype blockEnd);
     void AddBlockError(const QString &message, int blockStartLine, TemplateProblem problem);
     // The report's names, looked up through an index while the load runs, so
     // that naming each of many objects does not walk all the others.
-    const TKZComponent *NamedObject(const QString &name);
+    const TKZComponent *NamedObject(QStringView name);
     void Rename(TKZComponent &object, const QString &name);
     void GiveFreeName(TKZComponent &object);
-    QHash<QString, const TKZComponent *> &Names();
+    using NameIndex =
+        std::unordered_map<QString, const TKZComponent *, ObjectNameHash, ObjectNameEqual>;
+    NameIndex &Names();
     void ForgetNames();
     // Position of the first occurrence at or after the read position, -1 for none.
     qsizetype FindAhead(const QString &searchText);
@@ -83,16 +101,18 @@ private:
     std::vector<TemplateProblem> *m_problems;
     QString m_fileName;
     int m_objectCount = 0;
-    std::optional<QHash<QString, const TKZComponent *>> m_names; // lower-cased
-    QHash<QString, int> m_nextFreeNumber;                        // by class's base name
+    std::optional<NameIndex> m_names;
+    QHash<QString, int> m_nextFreeNumber; // by class name
 
     // Text form: what is left to read, and the file line on which it starts.
     QString m_remaining;
     qsizetype m_pos = 0;
     int m_consumedLines = 0;
-    std::map<QString, std::optional<qsizetype>> m_found;
+    std::vector<std::pair<QString, std::optional<qsizetype>>> m_found;
+    qsizetype m_lastBandHeader = -1; // where the last band's header starts
     // Every block is parsed into this one node, so its property list is not
     // grown anew for each object.
     ComponentNode m_node;
+    QString m_prefixedBlock; // a block that had no keyword before it
     TemplateVersion::Numbers m_textVersion{};
 };

@@ -277,3 +277,24 @@ TEST(Properties, NamesAreFoundWhateverTheirLetterCase)
         EXPECT_EQ(info->Name, QString::fromLatin1(c.found));
     }
 }
+
+TEST(Properties, SharedNamesAreTheTablesOwnSpelling)
+{
+    const struct
+    {
+        const char *word;
+        bool known;
+    } cases[] = {
+        {"TKZLabel", true},     {"TROZedazi", true}, {"TopMarginMM", true},
+        {"Bitmap.Data", true},  {"dstADO", true},    {"topmarginmm", false},
+        {"Bitmap.data", false}, {"Txet", false},     {"", false},
+    };
+    for (const auto &c : cases) {
+        const QString word = QString::fromLatin1(c.word);
+        const QString *shared = SharedName(word);
+        EXPECT_EQ(shared != nullptr, c.known) << c.word;
+        if (shared) {
+            EXPECT_EQ(*shared, word);
+        }
+    }
+}

@@ -109,6 +109,43 @@ TEST(ComponentText, ReadsHeaderFormsAndNestedObjects)
     EXPECT_EQ(nodes[2].className, QStringLiteral("TKZShape"));
 }
 
+// A reader's vocabulary for the test: the parser must use these very strings.
+const QString *TestWords(QStringView word)
+{
+    static const QString words[] = {QStringLiteral("TKZLabel"), QStringLiteral("Left"),
+                                    QStringLiteral("taCenter"), QStringLiteral("fsBold")};
+    for (const QString &known : words) {
+        if (known == word)
+            return &known;
+    }
+    return nullptr;
+}
+
+TEST(ComponentText, KnownWordsAreSharedAndChangeNothing)
+{
+    const QString text = QStringLiteral("object Left: TKZLabel\n"
+                                        "  Left = 3\n"
+                                        "  left = taCenter\n"
+                                        "  Other = TACENTER\n"
+                                        "  Style = [fsBold, fsItalic]\n"
+                                        "  Flag = True\n"
+                                        "end\n");
+    ComponentNode shared;
+    ComponentText::ParseInto(shared, text, &TestWords);
+    EXPECT_EQ(shared, ComponentText::Parse(text));
+    ASSERT_EQ(shared.properties.size(), 5u);
+    const auto sameText = [](const QString &a, const QString &b) {
+        return a.constData() == b.constData();
+    };
+    EXPECT_TRUE(sameText(shared.className, *TestWords(u"TKZLabel")));
+    EXPECT_TRUE(sameText(shared.name, *TestWords(u"Left")));
+    EXPECT_TRUE(sameText(shared.properties[0].name, *TestWords(u"Left")));
+    EXPECT_EQ(shared.properties[1].name, QStringLiteral("left"));
+    EXPECT_TRUE(sameText(shared.properties[1].value.text, *TestWords(u"taCenter")));
+    EXPECT_EQ(shared.properties[2].value.text, QStringLiteral("TACENTER"));
+    EXPECT_EQ(shared.properties[4].value, ComponentValue::fromBool(true));
+}
+
 struct ErrorCase
 {
     const char *text;

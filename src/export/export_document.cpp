@@ -217,6 +217,8 @@ std::unique_ptr<DocumentWriter> DocumentWriterFor(TROZedazi &report, const QStri
 
 namespace {
 
+constexpr qsizetype BytesPerWrite = 1 << 16;
+
 void WalkPages(TROZedazi &report, DocumentWriter &writer, const ExportOptions &options,
                OutputFile *file)
 {
@@ -240,7 +242,9 @@ void WalkPages(TROZedazi &report, DocumentWriter &writer, const ExportOptions &o
              CollectPageEntries(report, page, columns, options, writer.WantsGraphics()))
             writer.Entry(entry, out);
         writer.FinishPage(out);
-        flush();
+        // Pages of a text export are a few kilobytes: one write for many.
+        if (out.size() >= BytesPerWrite)
+            flush();
     }
     writer.FinishDocument(out);
     flush();

@@ -258,9 +258,27 @@ RecordField &MemoryRecordSet::Fields(int index)
 // remembers its answer (misses too) until the field definitions change.
 RecordField *MemoryRecordSet::FindField(const QString &name)
 {
+    // A string held here shares its characters, which cannot change while
+    // shared; strings over characters they do not own are not held.
+    const bool holdable = name.data_ptr().isMutable();
+    if (holdable) {
+        for (const RecentName &recent : m_recentNames)
+            if (recent.Name.constData() == name.constData() && recent.Name.size() == name.size())
+                return recent.Index < 0 ? nullptr : m_fields[recent.Index].get();
+    }
+    const int found = FieldIndexOf(name);
+    if (holdable) {
+        m_recentNames[m_nextRecentName] = {name, found};
+        m_nextRecentName = (m_nextRecentName + 1) % m_recentNames.size();
+    }
+    return found < 0 ? nullptr : m_fields[found].get();
+}
+
+int MemoryRecordSet::FieldIndexOf(const QString &name)
+{
     const auto known = m_fieldLookup.constFind(name);
     if (known != m_fieldLookup.cend())
-        return known.value() < 0 ? nullptr : m_fields[known.value()].get();
+        return known.value();
     int found = -1;
     for (size_t i = 0; i < m_defs.size() && found < 0; ++i)
         if (m_defs[i].Name.compare(name, Qt::CaseInsensitive) == 0)
@@ -268,7 +286,7 @@ RecordField *MemoryRecordSet::FindField(const QString &name)
     if (m_fieldLookup.size() >= MaxRememberedNames)
         m_fieldLookup.clear();
     m_fieldLookup.insert(name, found);
-    return found < 0 ? nullptr : m_fields[found].get();
+    return found;
 }
 
 // A closed record set keeps the texts as they are and checks them on opening,
@@ -346,6 +364,7 @@ int MemoryRecordSet::CurrentRow() const
 void MemoryRecordSet::RebuildFields()
 {
     m_fieldLookup.clear();
+    m_recentNames = {};
     m_fields.clear();
     for (size_t i = 0; i < m_defs.size(); ++i)
         m_fields.push_back(std::make_unique<Field>(*this, static_cast<int>(i)));

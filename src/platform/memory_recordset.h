@@ -4,6 +4,7 @@
 #include "platform/recordset.h"
 
 #include <QHash>
+#include <array>
 #include <functional>
 
 // A client-side record set over rows held in memory. Tests fill it directly;
@@ -93,6 +94,8 @@ private:
 
     // The held row under the cursor; -1 when there is none.
     int CurrentRow() const;
+    // The index of the field of that name (without case), -1 for none.
+    int FieldIndexOf(const QString &name);
     void RebuildFields();
     void RebuildView();
     void CheckActive() const;
@@ -108,6 +111,15 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     static constexpr qsizetype MaxRememberedNames = 256;
     QHash<QString, int> m_fieldLookup; // name as asked -> field index, -1 for none
+    // The names asked for last, held so that the same string asked again is
+    // known by the address of its characters, without hashing them.
+    struct RecentName
+    {
+        QString Name;
+        int Index = -1;
+    };
+    std::array<RecentName, 8> m_recentNames;
+    size_t m_nextRecentName = 0;
     ColumnStore m_columns;
     quint64 m_rowsVersion = 0; // changes whenever held values may have changed
 

@@ -86,19 +86,26 @@ TEST(MemoryRecordSetTest, FieldsAreFoundWithoutCaseAndGiveTheirText)
     EXPECT_EQ(set->FieldByName("Salary").AsString(), "");
 }
 
-// Lookups are remembered per name as asked; a change of the field
-// definitions must not leave an old answer behind.
+// Lookups are remembered per name as asked (the very string asked again, too);
+// a change of the field definitions must not leave an old answer behind.
 TEST(MemoryRecordSetTest, FieldLookupFollowsChangedDefinitions)
 {
     MemoryRecordSet set;
+    const QString heldAge = QString::fromLatin1("AGE");
+    const QString heldName = QString::fromLatin1("name");
     set.SetFieldDefs({{"Name", ftString, 20}});
     EXPECT_EQ(set.FindField("AGE"), nullptr);
     EXPECT_EQ(set.FindField("name"), &set.Fields(0));
+    EXPECT_EQ(set.FindField(heldAge), nullptr);
+    EXPECT_EQ(set.FindField(heldName), &set.Fields(0));
     set.SetFieldDefs({{"Id", ftInteger, 4}, {"Age", ftInteger, 4}});
     EXPECT_EQ(set.FindField("AGE"), &set.Fields(1));
     EXPECT_EQ(set.FindField("name"), nullptr);
+    EXPECT_EQ(set.FindField(heldAge), &set.Fields(1));
+    EXPECT_EQ(set.FindField(heldName), nullptr);
     set.AddFieldDef("NAME", ftString, 10);
     EXPECT_EQ(set.FindField("name"), &set.Fields(2));
+    EXPECT_EQ(set.FindField(heldName), &set.Fields(2));
     for (int i = 0; i < 1000; ++i)
         EXPECT_EQ(set.FindField(QStringLiteral("missing%1").arg(i)), nullptr);
     EXPECT_EQ(set.FindField("id"), &set.Fields(0));

@@ -39,8 +39,19 @@ bool CountsAsOperator(const QString &t)
         return false;
     const char16_t first = t.front().unicode();
     if (t.size() == 1) {
-        if (first < 0x80)
-            return QStringView(u"*+-/<=>").contains(QChar(first));
+        switch (first) {
+        case u'*':
+        case u'+':
+        case u'-':
+        case u'/':
+        case u'<':
+        case u'=':
+        case u'>':
+            return true;
+        default:
+            if (first < 0x80)
+                return false;
+        }
     } else if (t.size() == 2 && (first == u'<' || first == u'>')) {
         if (t == "<>"_L1 || t == ">="_L1 || t == "<="_L1)
             return true;

@@ -68,13 +68,20 @@ int32_t FamilyOf(const TKZPrintable &object)
 int32_t CachedFamilyOf(const TKZPrintable &object)
 {
     thread_local std::vector<std::pair<const std::type_info *, int32_t>> known;
+    // Objects of one class usually follow each other.
+    thread_local std::pair<const std::type_info *, int32_t> last{nullptr, 0};
     const std::type_info *type = &typeid(object);
-    for (const auto &[knownType, family] : known) {
-        if (knownType == type)
-            return family;
+    if (last.first == type)
+        return last.second;
+    for (const auto &entry : known) {
+        if (entry.first == type) {
+            last = entry;
+            return entry.second;
+        }
     }
     const int32_t family = FamilyOf(object);
     known.emplace_back(type, family);
+    last = known.back();
     return family;
 }
 } // namespace

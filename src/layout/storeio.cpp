@@ -55,14 +55,10 @@ void PendingWrites::HandTo(QIODevice &device)
     m_size = 0; // keeps the room for the next page
 }
 
-void StoreWriter::WriteBytes(const char *data, int64_t size)
+void StoreWriter::WriteBytesToDevice(const char *data, int64_t size)
 {
-    if (size <= 0)
+    if (size <= 0 || m_pending)
         return;
-    if (m_pending) {
-        m_pending->Append(data, static_cast<size_t>(size));
-        return;
-    }
     if (m_device.write(data, size) != size)
         ThrowWriteError(m_device);
 }
@@ -70,12 +66,6 @@ void StoreWriter::WriteBytes(const char *data, int64_t size)
 void StoreWriter::WriteBytes(const QByteArray &bytes)
 {
     WriteBytes(bytes.constData(), bytes.size());
-}
-
-void StoreWriter::WriteByte(bool value)
-{
-    const char b = value ? 1 : 0;
-    WriteBytes(&b, 1);
 }
 
 void StoreWriter::WriteFloat(float value)
@@ -119,31 +109,13 @@ void StoreWriter::WriteAt(int64_t pos, const char *data, int64_t size)
         ThrowWriteError(m_device);
 }
 
-void StoreWriter::ReadBack(int64_t pos, char *data, int64_t size)
+void StoreWriter::ReadBackFromDevice(int64_t pos, char *data, int64_t size)
 {
-    if (m_pending && pos >= m_pending->Base && pos + size <= m_pending->End()) {
-        std::memcpy(data, m_pending->Data() + (pos - m_pending->Base), size);
-        return;
-    }
     if (m_pending)
         m_pending->HandTo(m_device);
     const int64_t back = Pos();
     if (!m_device.seek(pos) || m_device.read(data, size) != size || !m_device.seek(back))
         ThrowInvalidFileStructure();
-}
-
-int32_t StoreWriter::WrittenInt32(int64_t pos)
-{
-    char buf[4];
-    ReadBack(pos, buf, 4);
-    return qFromLittleEndian<int32_t>(buf);
-}
-
-bool StoreWriter::WrittenByte(int64_t pos)
-{
-    char b;
-    ReadBack(pos, &b, 1);
-    return b != 0;
 }
 
 int64_t StoreWriter::Pos() const

@@ -33,7 +33,6 @@ public:
 
     int64_t End() const { return Base + static_cast<int64_t>(m_size); }
     size_t Size() const { return m_size; }
-    bool Empty() const { return m_size == 0; }
     char *Data() { return m_bytes.get(); }
     // Every field of every page passes here: a plain copy into room made
     // ahead, with no zero-filling of bytes about to be overwritten.
@@ -78,24 +77,55 @@ public:
         }
         WriteBytes(bytes, 4);
     }
-    void WriteByte(bool value);
+    void WriteByte(bool value)
+    {
+        const char b = value ? 1 : 0;
+        WriteBytes(&b, 1);
+    }
     void WriteFloat(float value);
     // A 32-bit count of UTF-16 code units, then the code units.
     void WriteString(const QString &text);
     void WriteBytes(const QByteArray &bytes);
-    void WriteBytes(const char *data, int64_t size);
+    void WriteBytes(const char *data, int64_t size)
+    {
+        if (m_pending && size > 0) {
+            m_pending->Append(data, static_cast<size_t>(size));
+            return;
+        }
+        WriteBytesToDevice(data, size);
+    }
     // Overwrites a 32-bit value at pos and returns to where writing was.
     void PatchInt32(int64_t pos, int32_t value);
     // What was written at pos, which lies before Pos().
-    int32_t WrittenInt32(int64_t pos);
-    bool WrittenByte(int64_t pos);
+    int32_t WrittenInt32(int64_t pos)
+    {
+        char buf[4];
+        ReadBack(pos, buf, 4);
+        return qFromLittleEndian<int32_t>(buf);
+    }
+    bool WrittenByte(int64_t pos)
+    {
+        char b;
+        ReadBack(pos, &b, 1);
+        return b != 0;
+    }
 
     int64_t Pos() const;
     void Seek(int64_t pos);
     QIODevice &Device() { return m_device; }
 
 private:
-    void ReadBack(int64_t pos, char *data, int64_t size);
+    void WriteBytesToDevice(const char *data, int64_t size);
+    // Bytes still pending, the usual case, are copied inline.
+    void ReadBack(int64_t pos, char *data, int64_t size)
+    {
+        if (m_pending && pos >= m_pending->Base && pos + size <= m_pending->End()) {
+            std::memcpy(data, m_pending->Data() + (pos - m_pending->Base), size);
+            return;
+        }
+        ReadBackFromDevice(pos, data, size);
+    }
+    void ReadBackFromDevice(int64_t pos, char *data, int64_t size);
     void WriteAt(int64_t pos, const char *data, int64_t size);
 
     QIODevice &m_device;

@@ -191,6 +191,8 @@ TEST_F(ReportPagesTest, TextWalkSeesWhatTheObjectWalkSees)
     label->SetText(QStringLiteral("Two"));
     WriteObjectRecord(report, *label, TRect(61, 180, 201, 210));
     WriteObjectRecord(report, *image, TRect(500, 300, 520, 320));
+    // A band again: the text walk serves it with the object it made for the first.
+    WriteObjectRecord(report, *report.DataBand(), TRect(53, 340, 741, 380));
     store.WriteTail();
     report.SetModified(false);
 
@@ -220,10 +222,11 @@ TEST_F(ReportPagesTest, TextWalkSeesWhatTheObjectWalkSees)
     };
     const std::vector<Seen> full = walk(&ForEachStoredObject);
     const std::vector<Seen> light = walk(&ForEachStoredText);
-    ASSERT_EQ(full.size(), 8u);
+    ASSERT_EQ(full.size(), 9u);
     EXPECT_EQ(full[1].text, QStringLiteral("One"));
     EXPECT_FALSE(full[2].visible);
     EXPECT_EQ(full[6].text, QStringLiteral("Two"));
+    EXPECT_EQ(full[8].rect.Top, full[0].rect.Top + 240);
     ASSERT_EQ(light.size(), full.size());
     for (size_t i = 0; i < full.size(); ++i)
         EXPECT_TRUE(light[i] == full[i]) << i << " " << light[i].text.toStdString();
@@ -555,7 +558,10 @@ TEST(PictureSources, ContentSignaturesPickThePictureType)
         {QByteArray("\x89PNG\r\n\x1a\n", 8), itPNG},
         {QByteArray("BM...."), itBitmap},
         {QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11), itJPEG},
-        {QByteArray("\xFF\xD8\xFF\xE1\x00\x10" "Exif\x00\x00", 12), std::nullopt},
+        {QByteArray("\xFF\xD8\xFF\xE1\x00\x10"
+                    "Exif\x00\x00",
+                    12),
+         std::nullopt},
         {QByteArray("\x00\x00\x01\x00\x01\x00\x10\x10\x00\x00", 10), itIcon},
         {emf, itMetafile},
         {QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(20, 'x'), itMetafile},

@@ -6,6 +6,8 @@
 #include "platform/metafile_render.h"
 
 #include <QBuffer>
+#include <QtEndian>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -218,10 +220,41 @@ const PropertyInfo *LookUp(const QString &className, const QString &propertyName
     return nullptr;
 }
 
+uint32_t LittleEndian32(const QByteArray &bytes, qsizetype at)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.constData() + at, sizeof value);
+    return qFromLittleEndian(value);
+}
+
+// Qt fills the missing rows of a cut-off bitmap, so a few bytes whose
+// header claims millions of pixels would load, and be written back as a
+// picture of that size. An uncompressed bitmap must hold its pixels; the
+// last row may lack its padding.
+bool IsTruncatedBitmap(const QByteArray &bytes)
+{
+    constexpr qsizetype InfoHeaderEnd = 14 + 40;
+    if (bytes.size() < InfoHeaderEnd || !bytes.startsWith("BM") || LittleEndian32(bytes, 14) < 40)
+        return false;
+    const auto width = static_cast<int64_t>(static_cast<int32_t>(LittleEndian32(bytes, 18)));
+    const auto height = static_cast<int64_t>(static_cast<int32_t>(LittleEndian32(bytes, 22)));
+    const int64_t bitsPerPixel = qFromLittleEndian<uint16_t>(bytes.constData() + 28);
+    const uint32_t compression = LittleEndian32(bytes, 30);
+    constexpr uint32_t Uncompressed = 0, BitFields = 3;
+    if (compression != Uncompressed && compression != BitFields)
+        return false;
+    const int64_t stride = (std::abs(width) * bitsPerPixel + 31) / 32 * 4;
+    const int64_t pixels = stride * std::abs(height);
+    const int64_t available = static_cast<int64_t>(bytes.size()) - LittleEndian32(bytes, 10);
+    return pixels - stride > available;
+}
+
 // Raster formats through Qt; WMF and EMF drawn at their own size.
 QImage LoadImage(const QByteArray &bytes)
 {
     QImage image;
+    if (IsTruncatedBitmap(bytes))
+        return image;
     if (!bytes.isEmpty() && !image.loadFromData(bytes))
         image = RenderMetafile(bytes);
     return image;

@@ -24,6 +24,18 @@ QString Label(const QString &name, const QString &lines = QString())
     return QStringLiteral("object %1: TKZLabel\n  Text = '%1'\n%2end\n").arg(name, lines);
 }
 
+// A 3 x 2 bitmap of 24-bit pixels whose header gives the width as widthHex.
+QString Picture(const QString &name, const char *widthHex)
+{
+    return QStringLiteral("object ") + name +
+           QStringLiteral(": TKZImage\n  Bitmap.Data = {\n"
+                          "    4E000000424D4E000000000000003600000028000000") +
+           QLatin1String(widthHex) +
+           QStringLiteral("020000000100\n"
+                          "    18000000000018000000130B0000130B00000000000000000000FFFFFF000000\n"
+                          "    808080000000FF000000FF000000FF000000}\nend\n");
+}
+
 TKZPrintable *Find(const TROZedazi &report, const QString &name)
 {
     return dynamic_cast<TKZPrintable *>(report.FindReportObject(name));
@@ -75,6 +87,11 @@ TEST(TemplateLoad, FaultyBlocksAreReportedAndTheRestLoads)
              BandBlocks(4, Label("Label1")),
          {QStringLiteral("Error reading Parameters: Invalid property value")},
          {"Label1"}},
+        {"whole bitmap", ModernReport + BandBlocks(4, Picture("Logo", "03000000")), {}, {"Logo"}},
+        {"bitmap whose header claims more pixels than it holds",
+         ModernReport + BandBlocks(4, Picture("Logo", "00003000")),
+         {QStringLiteral("Error reading Logo.Bitmap.Data: Invalid property value")},
+         {"Logo"}},
         {"duplicate name",
          ModernReport + BandBlocks(4, Label("Label1") + Label("Label1")),
          {QStringLiteral("A component named Label1 already exists")},

@@ -223,6 +223,7 @@ struct NestingGuard
 ExpressionEvaluator::ExpressionEvaluator(EvaluationContext &context)
     : ExpressionEvaluator(context, Library{&SystemVariableValue, &CallLibraryFunction})
 {
+    m_builtInLibrary = true;
 }
 
 ExpressionEvaluator::ExpressionEvaluator(EvaluationContext &context, Library library)
@@ -679,7 +680,7 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
         break;
     }
 
-    FunctionResult result = m_library.Call(m_context, call);
+    FunctionResult result = CallThrough(known, call);
     switch (result.Outcome) {
     case FunctionOutcome::Value:
         out.push_back({std::move(result.Result.Text), result.Result.Kind});
@@ -692,6 +693,20 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
     }
     out.push_back(in[i]);
     return i + 1;
+}
+
+FunctionResult ExpressionEvaluator::CallThrough(const CallPlan *known, FunctionCall &call)
+{
+    if (!known || !m_builtInLibrary)
+        return m_library.Call(m_context, call);
+    if (!known->FunctionLooked) {
+        known->Function = FindLibraryFunction(call.Name);
+        known->FunctionLooked = true;
+    }
+    if (!known->Function)
+        return FunctionResult::Unevaluated();
+    call.Memory = &known->Memory;
+    return known->Function(m_context, call);
 }
 
 // An argument that is one value or one name is what a pass over it would

@@ -115,6 +115,18 @@ TEST(DataFunctions, RepeatedTextsFollowTheirRecordSet)
     EXPECT_EQ(value(first), "14");
     first.report.Dataset = renamed.data;
     EXPECT_EQ(value(first), "FIELDVAL ( 'Qty' ) * 1.5");
+    // The same record set given new fields: Qty is renamed, then back again.
+    const auto refield = [&second](const char *quantity) {
+        second.data->Close();
+        second.data->SetFieldDefs({{"Price", ftFloat, 8}, {quantity, ftInteger, 4}});
+        second.data->AppendRow({2.0, 3});
+        second.data->Open();
+        second.GoTo(1);
+    };
+    refield("Quantity");
+    EXPECT_EQ(value(second), "FIELDVAL ( 'Qty' ) * 2");
+    refield("Qty");
+    EXPECT_EQ(value(second), "6");
 }
 
 TEST(DataFunctions, WithoutAReportEveryCallStays)

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVarLengthArray>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -101,6 +102,8 @@ private:
     size_t CallFunction(const Entries &in, size_t i, Entries &out, const TextPlan *plan);
     QString EvaluateArgument(const QString &argument, const ArgumentShortcut *shortcut);
     FunctionResult CallThrough(const CallPlan *known, FunctionCall &call);
+    static QStringList ArgumentList(const CallPlan *known,
+                                    const QVarLengthArray<QString, 4> &arguments);
     bool TryParenthesis(const Entry &value, const Entries &in, size_t &next, Entries &out) const;
 
     struct Memo

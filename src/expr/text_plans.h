@@ -84,6 +84,8 @@ struct CallPlan : CollectedCall
     mutable bool FunctionLooked = false;
     mutable LibraryFunction Function = nullptr;
     mutable CallMemory Memory;
+    // The arguments of the last evaluation, handed out again while they stay.
+    mutable QStringList LastArguments;
 };
 
 struct TextPlan

@@ -129,6 +129,21 @@ TEST(DataFunctions, RepeatedTextsFollowTheirRecordSet)
     EXPECT_EQ(value(second), "6");
 }
 
+// A text over characters it does not own may change under the same address:
+// it must be read again, not taken for the text seen there before.
+TEST(DataFunctions, ATextOverABufferThatChangesIsReadAgain)
+{
+    ReportWithData r = Orders();
+    r.GoTo(1);
+    char16_t buffer[] = u"FIELDVAL(Qty  ) * 2";
+    const QString text = QString::fromRawData(reinterpret_cast<const QChar *>(buffer),
+                                              qsizetype(std::size(buffer)) - 1);
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(r.report.ExpressionValue(0, text, nullptr), "6");
+    std::copy_n(u"Price", 5, buffer + 9);
+    EXPECT_EQ(r.report.ExpressionValue(0, text, nullptr), "5");
+}
+
 TEST(DataFunctions, WithoutAReportEveryCallStays)
 {
     for (const char *name : {"FIELDVAL", "ISNULL", "FIELDEXISTS", "PARAMVAL", "QUERYRES", "SUM"})

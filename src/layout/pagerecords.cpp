@@ -81,6 +81,12 @@ int32_t DensityScale::Y(int32_t stored) const
 
 RecordRect RecordRect::Scaled(const DensityScale &scale) const
 {
+    // The usual store, read at the density it was written at: dividing by 1
+    // changes no coordinate inside the range, and one outside it meets the clamp.
+    if (scale.FactorX == 1.0f && scale.FactorY == 1.0f) {
+        auto clamped = [](int32_t v) { return std::clamp(v, -MaxCoordinate, MaxCoordinate); };
+        return {clamped(Left), clamped(Right), clamped(Top), clamped(Bottom)};
+    }
     return {scale.X(Left), scale.X(Right), scale.Y(Top), scale.Y(Bottom)};
 }
 
@@ -174,16 +180,22 @@ RecordRect ReadCommonPartRect(StoreReader &r)
 
 QString ReadTextPartText(StoreReader &r)
 {
+    QString text(0, Qt::Uninitialized);
+    ReadTextPartText(r, text);
+    return text;
+}
+
+void ReadTextPartText(StoreReader &r, QString &text)
+{
     const bool legacy = !r.Variant().ColorValues;
-    QString text = r.ReadString();
+    r.ReadString(text);
     if (text.isEmpty())
-        return text;
+        return;
     r.Skip(legacy ? 4 * 4 : 3 * 4); // colour index, font size, style and charset
     r.SkipString();                 // font name
     r.Skip(4 * 4 + 1);              // angle, indent, alignments, word wrap
     if (!legacy)
         r.Skip(4); // foreground colour
-    return text;
 }
 
 void WriteTextPart(StoreWriter &w, const TextPart &part)

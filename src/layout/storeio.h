@@ -164,6 +164,9 @@ public:
     }
     float ReadFloat();
     QString ReadString();
+    // The same into text, reusing its room: for readers that decode many
+    // strings one after the other.
+    void ReadString(QString &text);
     // Passes over a string as ReadString reads it, with the same checks.
     void SkipString()
     {

@@ -135,14 +135,19 @@ uint32_t LegacyBackground(int32_t brushIndex)
 
 void WriteCommonPart(StoreWriter &w, const CommonPart &part)
 {
-    WriteRect(w, part.Rect);
-    w.WriteInt32(part.Frame);
-    w.WriteInt32(part.PenStyle);
-    w.WriteInt32(part.PenWidth);
-    w.WriteInt32(part.HyperLinkType);
-    w.WriteString(part.HyperLink);
-    w.WriteInt32(static_cast<int32_t>(part.BackgroundColor));
-    w.WriteInt32(static_cast<int32_t>(part.LineColor));
+    FieldRun run(w);
+    run.Int32(part.Rect.Left);
+    run.Int32(part.Rect.Right);
+    run.Int32(part.Rect.Top);
+    run.Int32(part.Rect.Bottom);
+    run.Int32(part.Frame);
+    run.Int32(part.PenStyle);
+    run.Int32(part.PenWidth);
+    run.Int32(part.HyperLinkType);
+    run.String(part.HyperLink);
+    run.Int32(static_cast<int32_t>(part.BackgroundColor));
+    run.Int32(static_cast<int32_t>(part.LineColor));
+    run.Done();
 }
 
 CommonPart ReadCommonPart(StoreReader &r)
@@ -200,19 +205,21 @@ void ReadTextPartText(StoreReader &r, QString &text)
 
 void WriteTextPart(StoreWriter &w, const TextPart &part)
 {
-    w.WriteString(part.Text);
-    if (part.Text.isEmpty())
-        return;
-    w.WriteInt32(part.FontSize);
-    w.WriteInt32(part.FontStyle);
-    w.WriteInt32(part.FontCharset);
-    w.WriteString(part.FontName);
-    w.WriteInt32(part.Angle);
-    w.WriteInt32(part.TextIndent);
-    w.WriteInt32(part.Align);
-    w.WriteInt32(part.VertAlign);
-    w.WriteByte(part.WordWrap);
-    w.WriteInt32(static_cast<int32_t>(part.ForegroundColor));
+    FieldRun run(w);
+    run.String(part.Text);
+    if (!part.Text.isEmpty()) {
+        run.Int32(part.FontSize);
+        run.Int32(part.FontStyle);
+        run.Int32(part.FontCharset);
+        run.String(part.FontName);
+        run.Int32(part.Angle);
+        run.Int32(part.TextIndent);
+        run.Int32(part.Align);
+        run.Int32(part.VertAlign);
+        run.Byte(part.WordWrap);
+        run.Int32(static_cast<int32_t>(part.ForegroundColor));
+    }
+    run.Done();
 }
 
 TextPart ReadTextPart(StoreReader &r)

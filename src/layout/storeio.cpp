@@ -89,6 +89,19 @@ void StoreWriter::WriteString(const QString &text)
     WriteBytes(units);
 }
 
+void FieldRun::String(const QString &text)
+{
+    const qsizetype bytes = text.size() * 2;
+    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && 4 + bytes <= m_end - m_at) {
+        Int32(static_cast<int32_t>(text.size()));
+        std::memcpy(m_at, text.constData(), bytes);
+        m_at += bytes;
+        return;
+    }
+    Done();
+    m_writer.WriteString(text);
+}
+
 void StoreWriter::PatchInt32(int64_t pos, int32_t value)
 {
     char buf[4];

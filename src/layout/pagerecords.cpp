@@ -109,12 +109,22 @@ const RecordRect &ObjectRecord::Rect() const
 }
 
 namespace {
-void WriteRect(StoreWriter &w, const RecordRect &r)
+void WriteRect(FieldRun &run, const RecordRect &r)
 {
-    w.WriteInt32(r.Left);
-    w.WriteInt32(r.Right);
-    w.WriteInt32(r.Top);
-    w.WriteInt32(r.Bottom);
+    run.Int32(r.Left);
+    run.Int32(r.Right);
+    run.Int32(r.Top);
+    run.Int32(r.Bottom);
+}
+
+// The hyperlink and the two colours that end the common and the shape part.
+void WriteLinkAndColors(FieldRun &run, int32_t linkType, const QString &link, uint32_t fill,
+                        uint32_t line)
+{
+    run.Int32(linkType);
+    run.String(link);
+    run.Int32(static_cast<int32_t>(fill));
+    run.Int32(static_cast<int32_t>(line));
 }
 
 RecordRect ReadRect(StoreReader &r)
@@ -136,17 +146,12 @@ uint32_t LegacyBackground(int32_t brushIndex)
 void WriteCommonPart(StoreWriter &w, const CommonPart &part)
 {
     FieldRun run(w);
-    run.Int32(part.Rect.Left);
-    run.Int32(part.Rect.Right);
-    run.Int32(part.Rect.Top);
-    run.Int32(part.Rect.Bottom);
+    WriteRect(run, part.Rect);
     run.Int32(part.Frame);
     run.Int32(part.PenStyle);
     run.Int32(part.PenWidth);
-    run.Int32(part.HyperLinkType);
-    run.String(part.HyperLink);
-    run.Int32(static_cast<int32_t>(part.BackgroundColor));
-    run.Int32(static_cast<int32_t>(part.LineColor));
+    WriteLinkAndColors(run, part.HyperLinkType, part.HyperLink, part.BackgroundColor,
+                       part.LineColor);
     run.Done();
 }
 
@@ -247,16 +252,15 @@ TextPart ReadTextPart(StoreReader &r)
 
 void WriteShapePart(StoreWriter &w, const ShapePart &part)
 {
-    WriteRect(w, part.Rect);
-    w.WriteInt32(part.PenStyle);
-    w.WriteInt32(part.PenWidth);
-    w.WriteInt32(part.PenMode);
-    w.WriteInt32(part.BrushStyle);
-    w.WriteInt32(part.Shape);
-    w.WriteInt32(part.HyperLinkType);
-    w.WriteString(part.HyperLink);
-    w.WriteInt32(static_cast<int32_t>(part.FillColor));
-    w.WriteInt32(static_cast<int32_t>(part.LineColor));
+    FieldRun run(w);
+    WriteRect(run, part.Rect);
+    run.Int32(part.PenStyle);
+    run.Int32(part.PenWidth);
+    run.Int32(part.PenMode);
+    run.Int32(part.BrushStyle);
+    run.Int32(part.Shape);
+    WriteLinkAndColors(run, part.HyperLinkType, part.HyperLink, part.FillColor, part.LineColor);
+    run.Done();
 }
 
 ShapePart ReadShapePart(StoreReader &r)

@@ -13,10 +13,10 @@
 #include <QDate>
 #include <QDir>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <cstddef>
 #include <cstdint>
-#include <unistd.h>
 
 namespace {
 
@@ -37,10 +37,12 @@ std::shared_ptr<MemoryRecordSet> Records()
     return data;
 }
 
+// One folder per process, removed when the run ends, so that runs leave
+// nothing behind in the temporary folder.
 QString ScratchPath()
 {
-    static const QString path =
-        QDir::temp().filePath(QStringLiteral("fsc_fuzz_e2e_%1.txt").arg(getpid()));
+    static QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("fsc_fuzz_e2e_XXXXXX")));
+    static const QString path = folder.filePath(QStringLiteral("export.txt"));
     return path;
 }
 

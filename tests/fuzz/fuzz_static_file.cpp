@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,10 +20,12 @@ namespace {
 // Every page may point at the same large record; a few pages show all paths.
 constexpr int32_t MaxPagesRead = 32;
 
+// One folder per process, removed when the run ends, so that runs leave
+// nothing behind in the temporary folder.
 QString ScratchPath()
 {
-    static const QString path =
-        QDir::temp().filePath(QStringLiteral("fsc_fuzz_static_%1.stt").arg(getpid()));
+    static QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("fsc_fuzz_static_XXXXXX")));
+    static const QString path = folder.filePath(QStringLiteral("report.stt"));
     return path;
 }
 

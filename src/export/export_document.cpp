@@ -206,6 +206,7 @@ void PageEntries::CollectGraphics(TROZedazi &report, int32_t pageNumber)
                                 return;
                             ExportEntry &e = Slot();
                             e = ExportEntry();
+                            e.Kind = kind; // the look taken next depends on it
                             const ExportObjectKind objectKind = ExportObjectKindOf(kind);
                             if (objectKind == ExportObjectKind::Text) {
                                 if (const auto *label = AsLabel(object))

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every row of the benchmark table read through the plain one-band report
 # (bench/report/plain_report.dtt) from SQLite, PostgreSQL (natively and
-# through ODBC) and MariaDB, each
+# through ODBC) and MariaDB (with and without a query parameter), each
 # exported to text: time, rows per second and peak memory per engine. A
 # driver that kept a second copy of the whole result beside the report's own
 # record store would show as a peak far above SQLite's.
@@ -40,10 +40,12 @@ template() {
 source bench/measure.sh
 
 # The export of one engine's template: time, rows per second, peak memory.
+# Further arguments go to the program (query parameters).
 run_report() {
   local name=$1 seconds peak
+  shift
   read -r seconds peak < <(measure "$name" "$fscview" "$work/$name.dtt" \
-    "-exporttofile=$work/$name.txt" -closewhendone)
+    "-exporttofile=$work/$name.txt" -closewhendone "$@")
   /usr/bin/python3 - "$seconds" "$peak" "$rows" "$name" "$work/$name.txt" <<'PY'
 import sys
 seconds, peak, rows = float(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3])
@@ -94,6 +96,10 @@ if tests/connect/mariadb_server.sh available; then
   template mariadb "<CONSTR>Provider=MySQLProv;Location=127.0.0.1;Port=$maria_port;Data Source=bench;" \
     reader
   MYSQL_PWD=bench run_report mariadb
+  # The same rows through a statement with a parameter, which is prepared on the server.
+  sed -e "s|^  DSName = .*|  DSName = 'select id, grp, name, city, amount from sales where id > :Least order by id'|" \
+    "$work/mariadb.dtt" >"$work/mariadb_param.dtt"
+  MYSQL_PWD=bench run_report mariadb_param "/queryparam_Least=[Integer][0]"
 else
   echo "  mariadb    skipped: the server programs are not installed"
 fi

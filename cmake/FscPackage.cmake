@@ -22,8 +22,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # Windows need the xcb platform plugin and headless runs the offscreen one;
-# sample and file databases need the SQLite driver.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite")
+# sample and file databases need the SQLite driver. The libraries the program
+# opens on first use instead of linking (src/platform/deferred_*.cpp) are
+# unseen by dpkg-shlibdeps, so they are named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, libqt6sql6-sqlite, libcups2, libmariadb3, libwmf-0.2-7, libwmflite-0.2-7, libemf2svg1, libxlsxwriter4, libfreexl1, libminizip1, libdeflate0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "fonts-liberation2, libqt6sql6-psql, libqt6sql6-ibase, libqt6sql6-odbc, libqt6sql6-mysql, libqt6svg6, shared-mime-info, desktop-file-utils, hicolor-icon-theme")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups, xdg-utils")

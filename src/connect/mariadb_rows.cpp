@@ -1,5 +1,6 @@
 #include "connect/mariadb_rows.h"
 
+#include "connect/mariadb_statement.h"
 #include "platform/recordset.h"
 
 #include <QDateTime>
@@ -66,11 +67,17 @@ bool MariaDbRows::Supports(const QSqlDatabase &db)
                                 qstrcmp(handle.typeName(), "MYSQL*") == 0);
 }
 
-MariaDbRows::MariaDbRows(const QSqlDatabase &db, const QString &statement)
+MariaDbRows::MariaDbRows(const QSqlDatabase &db, const QString &statement,
+                         const std::vector<QVariant> &parameters)
 {
     const QVariant handle = db.driver()->handle();
     m_connection = *static_cast<MYSQL *const *>(handle.constData());
     const QByteArray text = statement.toUtf8();
+    if (!parameters.empty()) {
+        m_statement = std::make_unique<MariaDbStatement>(m_connection, text, parameters);
+        ReadFields(m_statement->Metadata());
+        return;
+    }
     if (mysql_real_query(m_connection, text.constData(), static_cast<unsigned long>(text.size())))
         throw RecordSetError(ServerMessage(m_connection));
     m_result = mysql_use_result(m_connection);
@@ -79,8 +86,15 @@ MariaDbRows::MariaDbRows(const QSqlDatabase &db, const QString &statement)
             throw RecordSetError(ServerMessage(m_connection));
         return; // a statement without rows
     }
-    const unsigned count = mysql_num_fields(m_result);
-    const MYSQL_FIELD *fields = mysql_fetch_fields(m_result);
+    ReadFields(m_result);
+}
+
+void MariaDbRows::ReadFields(MYSQL_RES *metadata)
+{
+    if (!metadata)
+        return; // a statement without rows
+    const unsigned count = mysql_num_fields(metadata);
+    const MYSQL_FIELD *fields = mysql_fetch_fields(metadata);
     for (unsigned i = 0; i < count; ++i) {
         const MYSQL_FIELD &f = fields[i];
         QSqlField field(QString::fromUtf8(f.name), DriverType(f), QString::fromUtf8(f.table));
@@ -92,6 +106,10 @@ MariaDbRows::MariaDbRows(const QSqlDatabase &db, const QString &statement)
 
 MariaDbRows::~MariaDbRows()
 {
+    if (m_statement) {
+        m_statement.reset(); // closing reads off what the server still sends
+        return;
+    }
     // Freeing reads off what the server still sends; results of further
     // statements (a procedure's) go too, so that the connection takes the
     // next statement.
@@ -104,6 +122,13 @@ MariaDbRows::~MariaDbRows()
 
 bool MariaDbRows::Next()
 {
+    if (m_statement) {
+        if (!m_statement->Fetch())
+            return false;
+        m_row = m_statement->Row();
+        m_lengths = m_statement->Lengths();
+        return true;
+    }
     if (!m_result)
         return false;
     m_row = mysql_fetch_row(m_result);

@@ -3,16 +3,19 @@
 #include <QSqlDatabase>
 #include <QSqlField>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 struct st_mysql;
 struct st_mysql_res;
+class MariaDbStatement;
 
 // The rows of a MariaDB (or MySQL) statement read one at a time as the server
 // sends them. The driver stores a whole result in the client before it hands
-// out the first row, a second copy beside the record set's own; reports read
-// their rows forward once and need none of it. Fields and values are typed as
-// the driver types them, so a report reads the same either way.
+// out the first row, a second copy beside the record set's own (a prepared
+// statement's too: it always stores the result); reports read their rows
+// forward once and need none of it. Fields and values are typed as the driver
+// types them, so a report reads the same either way.
 class MariaDbRows
 {
 public:
@@ -20,8 +23,11 @@ public:
     static bool Supports(const QSqlDatabase &db);
 
     // Sends the statement; a refused one throws RecordSetError with the
-    // server's message.
-    MariaDbRows(const QSqlDatabase &db, const QString &statement);
+    // server's message. A statement with "?" placeholders is prepared on the
+    // server and takes the parameters' values in their order, bound by type
+    // and never written into the statement's text.
+    MariaDbRows(const QSqlDatabase &db, const QString &statement,
+                const std::vector<QVariant> &parameters = {});
     ~MariaDbRows();
     MariaDbRows(const MariaDbRows &) = delete;
     MariaDbRows &operator=(const MariaDbRows &) = delete;
@@ -34,7 +40,10 @@ public:
     QVariant Value(int column) const;
 
 private:
+    void ReadFields(st_mysql_res *metadata);
+
     st_mysql *m_connection = nullptr;
+    std::unique_ptr<MariaDbStatement> m_statement;
     st_mysql_res *m_result = nullptr;
     std::vector<QSqlField> m_fields;
     char **m_row = nullptr;

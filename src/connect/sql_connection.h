@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connect/connection_strings.h"
+#include "connect/typed_parameters.h"
 #include "platform/memory_recordset.h"
 
 #include <QSqlDatabase>
@@ -95,7 +96,9 @@ protected:
 
 private:
     QString CommandText() const;
-    void ReadMariaDbRows(const QSqlDatabase &db, const QString &command);
+    std::vector<QVariant> BoundValues(const QStringList &names, ParameterTarget target);
+    void ReadMariaDbRows(const QSqlDatabase &db, const QString &command,
+                         const std::vector<QVariant> &parameters);
 
     std::shared_ptr<SqlConnection> m_connection;
 };

@@ -81,8 +81,9 @@ void SqlRecordSet::OpenData()
     }
     QStringList names;
     const QString command = PositionalCommand(CommandText(), names);
-    if (names.isEmpty() && MariaDbRows::Supports(m_connection->Database())) {
-        ReadMariaDbRows(m_connection->Database(), command);
+    if (MariaDbRows::Supports(m_connection->Database())) {
+        ReadMariaDbRows(m_connection->Database(), command,
+                        BoundValues(names, ParameterTarget::Typed));
         return;
     }
     QSqlQuery query(m_connection->Database());
@@ -92,21 +93,9 @@ void SqlRecordSet::OpenData()
     const ParameterTarget target = m_connection->Settings().Driver == QLatin1String("QSQLITE")
                                        ? ParameterTarget::SQLite
                                        : ParameterTarget::Typed;
-    // The k-th occurrence of a name takes the k-th parameter of that name.
-    std::vector<int> used(static_cast<size_t>(ParamCount()), 0);
-    for (int i = 0; i < names.size(); ++i) {
-        int match = -1;
-        for (int p = 0; p < ParamCount(); ++p)
-            if (Param(p).Name.compare(names[i], Qt::CaseInsensitive) == 0) {
-                match = p;
-                if (!used[p])
-                    break;
-            }
-        if (match < 0)
-            throw RecordSetError(QStringLiteral("Parameter '%1' not found").arg(names[i]));
-        used[match] = 1;
-        query.bindValue(i, TypedParameterValue(Param(match), target));
-    }
+    const std::vector<QVariant> values = BoundValues(names, target);
+    for (size_t i = 0; i < values.size(); ++i)
+        query.bindValue(static_cast<int>(i), values[i]);
     if (!query.exec())
         throw RecordSetError(EngineMessage(query.lastError()));
 
@@ -174,11 +163,35 @@ void SqlRecordSet::OpenData()
     }
 }
 
-// The rows come one at a time from the server instead of out of the copy of
-// the whole result that the driver would store first.
-void SqlRecordSet::ReadMariaDbRows(const QSqlDatabase &db, const QString &command)
+// The values for the command's placeholders, in order: the k-th occurrence
+// of a name takes the k-th parameter of that name.
+std::vector<QVariant> SqlRecordSet::BoundValues(const QStringList &names, ParameterTarget target)
 {
-    MariaDbRows rows(db, command);
+    std::vector<QVariant> values;
+    std::vector<int> used(static_cast<size_t>(ParamCount()), 0);
+    for (const QString &name : names) {
+        int match = -1;
+        for (int p = 0; p < ParamCount(); ++p)
+            if (Param(p).Name.compare(name, Qt::CaseInsensitive) == 0) {
+                match = p;
+                if (!used[p])
+                    break;
+            }
+        if (match < 0)
+            throw RecordSetError(QStringLiteral("Parameter '%1' not found").arg(name));
+        used[match] = 1;
+        values.push_back(TypedParameterValue(Param(match), target));
+    }
+    return values;
+}
+
+// The rows come one at a time from the server instead of out of the copy of
+// the whole result that the driver would store first; statements with
+// parameters too, which the driver always stores.
+void SqlRecordSet::ReadMariaDbRows(const QSqlDatabase &db, const QString &command,
+                                   const std::vector<QVariant> &parameters)
+{
+    MariaDbRows rows(db, command, parameters);
     std::vector<FieldDef> defs;
     for (int i = 0; i < rows.Count(); ++i)
         defs.push_back(

@@ -34,10 +34,12 @@ int RunProgram(int argc, char **argv)
     if (IsHeadless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (IsHeadless())
+        return RunCommandLine(arguments);
     // Ties the windows to the desktop entry and its icon (taskbars, Wayland).
+    // Only windows need it: looking the icon up loads the icon engines and
+    // searches the icon themes.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.folioscope.Viewer"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.folioscope.Viewer")));
-    if (!IsHeadless())
-        return RunWindowedProgram(arguments);
-    return RunCommandLine(arguments);
+    return RunWindowedProgram(arguments);
 }

@@ -117,18 +117,38 @@ protected:
 TEST_F(MariaDbRowsTest, ReadsWhatTheDriverReadsForEveryColumnType)
 {
     ASSERT_TRUE(MariaDbRows::Supports(db));
-    const QString statements[] = {
-        "select * from t",
-        "select ti + 1, concat(vc, '!'), count(*) over (), sum(dc) over (), now() is not null "
-        "from t",
-        "select * from t where 1 = 0",
+    // Statements with parameters are prepared on the server and fetched row
+    // by row; their values must still read as the driver reads them.
+    struct Case
+    {
+        QString Statement;
+        std::vector<QVariant> Parameters;
     };
-    for (const QString &statement : statements) {
+    const Case cases[] = {
+        {"select * from t", {}},
+        {"select ti + 1, concat(vc, '!'), count(*) over (), sum(dc) over (), now() is not null "
+         "from t",
+         {}},
+        {"select * from t where 1 = 0", {}},
+        {"select * from t where i = ? or i is null", {QVariant(qint64(6))}},
+        {"select * from t where dt < ? and dtt >= ?",
+         {QVariant(QDate(2000, 1, 1)), QVariant(QDateTime(QDate(1999, 1, 1), QTime(0, 0)))}},
+        {"select vc from t where vc = ?", {QVariant(QStringLiteral("Grüße €"))}},
+        {"select vc from t where bl = ?", {QVariant(QByteArray("blob"))}},
+        {"select * from t where d > ? and bo = ? and tm <> ? and ? is null and bi > ? and vc <> ?",
+         {QVariant(1.25), QVariant(true), QVariant(QTime(1, 2, 3)), QVariant(),
+          QVariant(qint64(-9223372036854775807LL)),
+          QVariant(QStringLiteral("x'; drop table t; --"))}},
+    };
+    for (const Case &c : cases) {
+        const QString &statement = c.Statement;
         SCOPED_TRACE(statement.toStdString());
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        ASSERT_TRUE(query.prepare(statement) && query.exec())
-            << query.lastError().text().toStdString();
+        ASSERT_TRUE(query.prepare(statement));
+        for (size_t i = 0; i < c.Parameters.size(); ++i)
+            query.bindValue(static_cast<int>(i), c.Parameters[i]);
+        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
         const QSqlRecord record = query.record();
         std::vector<std::vector<QVariant>> expected;
         while (query.next()) {
@@ -138,8 +158,9 @@ TEST_F(MariaDbRowsTest, ReadsWhatTheDriverReadsForEveryColumnType)
             expected.push_back(row);
         }
         query.finish();
+        ASSERT_FALSE(expected.empty() && statement.contains('?')) << "the case reads no row";
 
-        MariaDbRows rows(db, statement);
+        MariaDbRows rows(db, statement, c.Parameters);
         ASSERT_EQ(rows.Count(), record.count());
         for (int i = 0; i < record.count(); ++i) {
             EXPECT_EQ(rows.Field(i).name(), record.field(i).name());
@@ -165,17 +186,45 @@ TEST_F(MariaDbRowsTest, ReadsWhatTheDriverReadsForEveryColumnType)
     }
 }
 
+// A text longer than the room first set aside for its column comes whole, in
+// every row, and the columns beside it keep their values. (The driver itself
+// reads no row of this statement.)
+TEST_F(MariaDbRowsTest, ALongTextComesWhole)
+{
+    const QString longText(3000, QChar(0x20AC)); // 9000 bytes
+    MariaDbRows rows(db, "select ?, vc from t order by i desc", {QVariant(longText)});
+    const QVariant besides[] = {QVariant(QString("Grüße €")), QVariant(QString("")), QVariant()};
+    for (const QVariant &vc : besides) {
+        ASSERT_TRUE(rows.Next());
+        EXPECT_EQ(rows.Value(0).toString(), longText);
+        EXPECT_EQ(rows.Value(1), vc);
+    }
+    EXPECT_FALSE(rows.Next());
+}
+
 TEST_F(MariaDbRowsTest, AFailingStatementCarriesTheServersMessage)
 {
-    try {
-        MariaDbRows rows(db, "select nothing from nowhere");
-        FAIL() << "the statement ran";
-    } catch (const RecordSetError &e) {
-        EXPECT_TRUE(e.message().contains("nowhere")) << e.message().toStdString();
+    const std::vector<QVariant> none;
+    const std::vector<QVariant> one{QVariant(qint64(1))};
+    for (const auto *parameters : {&none, &one}) {
+        SCOPED_TRACE(parameters->size());
+        const QString where = parameters->empty() ? "" : " where x = ?";
+        try {
+            MariaDbRows rows(db, "select nothing from nowhere" + where, *parameters);
+            FAIL() << "the statement ran";
+        } catch (const RecordSetError &e) {
+            EXPECT_TRUE(e.message().contains("nowhere")) << e.message().toStdString();
+        }
+        // The connection stays usable, also after a statement read only in part.
+        {
+            MariaDbRows part(db,
+                             parameters->empty() ? "select * from t" : "select * from t where ?",
+                             *parameters);
+            EXPECT_TRUE(part.Next());
+        }
+        MariaDbRows rows(db, "select 1");
+        EXPECT_TRUE(rows.Next());
     }
-    // The connection stays usable.
-    MariaDbRows rows(db, "select 1");
-    EXPECT_TRUE(rows.Next());
 }
 
 } // namespace

@@ -37,9 +37,11 @@ timeout 300 cpack -G DEB -B "$work/pkg" --config "$build/CPackConfig.cmake" >"$w
 deb=$(ls "$work"/pkg/${package}_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || { cat "$work/cpack.log"; echo "no package was made" >&2; exit 1; }
 
-# Library dependencies come from dpkg-shlibdeps; the plugins from the package's own list.
+# Library dependencies come from dpkg-shlibdeps; the plugins and the libraries
+# opened on first use from the package's own list.
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libc6 qt6-qpa-plugins libqt6sql6-sqlite; do
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libc6 qt6-qpa-plugins libqt6sql6-sqlite \
+    libcups2 libmariadb3 libxlsxwriter4 libemf2svg1; do
     [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 

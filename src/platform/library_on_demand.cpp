@@ -1,0 +1,22 @@
+#include "platform/library_on_demand.h"
+
+#include "platform/errors.h"
+
+#include <dlfcn.h>
+
+void *LibraryOnDemand::symbol(const char *name)
+{
+    std::call_once(m_opened, [this] {
+        m_handle = dlopen(m_soname, RTLD_NOW | RTLD_LOCAL);
+        if (!m_handle)
+            m_openError = dlerror();
+    });
+    if (!m_handle)
+        throw FscError(QStringLiteral("Cannot load %1: %2")
+                           .arg(QLatin1String(m_soname), QString::fromLocal8Bit(m_openError)));
+    dlerror();
+    if (void *address = dlsym(m_handle, name))
+        return address;
+    throw FscError(
+        QStringLiteral("%1 has no function %2").arg(QLatin1String(m_soname), QLatin1String(name)));
+}

@@ -149,6 +149,32 @@ TEST_F(PageStoreTest, TextCursorAgreesWithTheFullReader)
     EXPECT_EQ(shared, QStringLiteral("before"));
 }
 
+// A text whose length runs past its page, or is negative, is a broken file
+// for the light cursor as for every other reader.
+TEST_F(PageStoreTest, TextCursorRefusesATextLengthThePageCannotHold)
+{
+    for (const int32_t length : {-1, 1000, INT32_MAX}) {
+        auto store = PageStore::Create(Path("s.tmp"));
+        WriteHeader(*store);
+        const int64_t pageStart = store->Stream().size();
+        store->BeginPage(1);
+        StoreWriter w = store->Writer();
+        WriteObjectRecord(w, TextRecord(RecordKind::Text, QStringLiteral("text")));
+        store->WriteTail();
+        // Page length and number, kind, visible byte, the common part with
+        // its eight-character link: then the text's length.
+        const int64_t textLength = pageStart + 8 + 4 + 1 + 32 + 4 + 16 + 8;
+        StoreWriter(store->Stream()).PatchInt32(textLength, length);
+        store.reset();
+
+        auto reopened = PageStore::OpenReadOnly(Path("s.tmp"));
+        StoredTextCursor cursor(*reopened, 1);
+        StoredTextItem item;
+        QString text;
+        EXPECT_THROW(cursor.Next(item, text), EngineError) << length;
+    }
+}
+
 TEST_F(PageStoreTest, SmallestRecordsAndTailHaveTheirFixedSizes)
 {
     auto store = PageStore::Create(Path("s.tmp"));

@@ -334,10 +334,14 @@ TEST(RecordColours, AgreeWithTheModelConversions)
 {
     const char *strings[] = {"#102030", "#abcdef",    "#AbCdEf", "#FFFFFF", "#000000",  "",   "   ",
                              "FF8000",  "# 10 20 30", "#GG0000", "#12345",  "#1020304", "red"};
-    for (const char *s : strings) {
-        const QString color = QString::fromLatin1(s);
-        const uint32_t expected = color.trimmed().isEmpty() ? NoColorValue : ColorToRgbValue(color);
-        EXPECT_EQ(ColorValueOf(color), expected) << '"' << s << '"';
+    // Twice: the second time the colours met last are remembered ones.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const char *s : strings) {
+            const QString color = QString::fromLatin1(s);
+            const uint32_t expected =
+                color.trimmed().isEmpty() ? NoColorValue : ColorToRgbValue(color);
+            EXPECT_EQ(ColorValueOf(color), expected) << '"' << s << "\" pass " << pass;
+        }
     }
     const uint32_t values[] = {0x000000, 0x302010, 0xABCDEF, 0xFFFFFF, 0x0A0B0C};
     for (uint32_t value : values)

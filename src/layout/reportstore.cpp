@@ -113,6 +113,32 @@ int32_t RecordKindOf(const TKZPrintable &object)
     return kind;
 }
 
+namespace {
+StoreWriter *g_currentWrite = nullptr;
+
+// Objects writing themselves find the writer here instead of looking up
+// their report's store for every part.
+class RecordWriteScope
+{
+public:
+    explicit RecordWriteScope(StoreWriter &writer) : m_previous(g_currentWrite)
+    {
+        g_currentWrite = &writer;
+    }
+    ~RecordWriteScope() { g_currentWrite = m_previous; }
+    RecordWriteScope(const RecordWriteScope &) = delete;
+    RecordWriteScope &operator=(const RecordWriteScope &) = delete;
+
+private:
+    StoreWriter *m_previous;
+};
+} // namespace
+
+StoreWriter *CurrentRecordWrite()
+{
+    return g_currentWrite;
+}
+
 void WriteObjectRecord(TROZedazi &report, TKZPrintable &object, const TRect &rect)
 {
     PageStore &store = RequireStore(report);
@@ -122,7 +148,10 @@ void WriteObjectRecord(TROZedazi &report, TKZPrintable &object, const TRect &rec
     object.SetObjectState(osWriting);
     TRect out = rect;
     bool visible = true;
-    object.Draw(nullptr, out, visible);
+    {
+        RecordWriteScope scope(w);
+        object.Draw(nullptr, out, visible);
+    }
     object.SetObjectState(osInactive);
 
     // The record itself decides: the visible byte and the left edge after it.
@@ -166,6 +195,8 @@ uint32_t ColorValueOf(const QString &color)
 {
     if (const auto plain = PlainColorValue(color))
         return *plain;
+    if (color.isEmpty())
+        return NoColorValue;
     return color.trimmed().isEmpty() ? NoColorValue : ColorToRgbValue(color);
 }
 

@@ -6,6 +6,7 @@
 #include "export/workbook_writer.h"
 #include "layout/pagedraw.h"
 #include "layout/reportstore.h"
+#include "layout/stored_texts.h"
 #include "model/printables.h"
 #include "model/trozedazi.h"
 #include "platform/errors.h"
@@ -70,17 +71,18 @@ bool GoesBefore(const ExportEntry &e, const ExportEntry &held)
     return e.Kind < FirstObjectKind && e.Kind < held.Kind;
 }
 
-// Before the first held entry the new one goes before. The entries arrive
-// nearly in grid order and the list built this way keeps every entry that
-// the new one goes before after all those it does not, so the search runs
-// from the end.
-std::vector<ExportEntry>::iterator InsertionPoint(std::vector<ExportEntry> &entries,
-                                                  const ExportEntry &e)
+// Moves the entry at last to its place among those before it. The entries
+// arrive nearly in grid order, and the ones before are in grid order with
+// every entry the new one goes before after all those it does not, so the
+// search runs from the end.
+void PlaceInGridOrder(std::vector<ExportEntry>::iterator first, size_t last)
 {
-    auto at = entries.end();
-    while (at != entries.begin() && GoesBefore(e, *(at - 1)))
+    const auto added = first + static_cast<std::ptrdiff_t>(last);
+    auto at = added;
+    while (at != first && GoesBefore(*added, *(at - 1)))
         --at;
-    return at;
+    if (at != added)
+        std::rotate(at, added, added + 1);
 }
 
 QString CannotWriteText(const OutputFile &file)
@@ -117,10 +119,20 @@ ExportObjectKind ExportObjectKindOf(int32_t kind)
     }
 }
 
+// In integers, as every entry of every page passes here: value = q * h + r
+// with 0 <= r < h, then q goes up past the half and at the half when odd.
 int SnapToCell(int value, int cellDiff)
 {
-    const int h = std::max(cellDiff, 1);
-    return RoundHalfEven(static_cast<double>(value) / h) * h;
+    const int64_t h = std::max(cellDiff, 1);
+    int64_t q = value / h;
+    int64_t r = value % h;
+    if (r < 0) {
+        r += h;
+        --q;
+    }
+    if (2 * r > h || (2 * r == h && (q & 1) != 0))
+        ++q;
+    return static_cast<int>(q * h);
 }
 
 std::vector<int> ExportColumns(const std::vector<int32_t> &leftEdges, int horzCellDiff)
@@ -134,65 +146,119 @@ std::vector<int> ExportColumns(const std::vector<int32_t> &leftEdges, int horzCe
     return columns;
 }
 
-std::vector<ExportEntry> CollectPageEntries(TROZedazi &report, int32_t pageNumber,
-                                            const std::vector<int> &columns,
-                                            const ExportOptions &options, bool withGraphics)
+PageEntries::PageEntries(const ExportOptions &options, bool withGraphics)
+    : m_options(options), m_withGraphics(withGraphics)
 {
-    std::vector<ExportEntry> entries;
-    int currentBand = -1;
-    auto collect = [&](int32_t kind, TKZPrintable &object, const TRect &rect, bool visible) {
-        if (kind >= FirstPageObjectKind)
-            currentBand = -1;
-        else if (kind < FirstObjectKind)
-            currentBand = kind;
-        if (!visible)
-            return;
-        const ExportObjectKind objectKind = ExportObjectKindOf(kind);
-        const bool text = objectKind == ExportObjectKind::Text;
-        const bool checkBox = objectKind == ExportObjectKind::CheckBox;
-        if (!text && !checkBox && !withGraphics)
-            return;
-        if (!options.ExportSeparatePages &&
-            (currentBand == PageHeaderBandIndex || currentBand == PageFooterBandIndex))
-            return;
-        ExportEntry e;
-        e.Kind = kind;
-        e.Left = rect.Left;
-        e.Top = rect.Top;
-        e.Right = rect.Right;
-        e.Bottom = rect.Bottom;
-        e.X = SnapToCell(rect.Left, options.ExportHorzCellDiff);
-        e.Y = SnapToCell(rect.Top, options.ExportVertCellDiff);
-        if (text) {
-            if (const auto *label = AsLabel(object))
-                e.Text = label->Text();
-        } else if (checkBox) {
-            e.IsCheckBox = true;
-            if (const auto *box = dynamic_cast<const TKZCheckbox *>(&object))
-                e.Checked = box->CheckedValue();
-        }
-        if (withGraphics)
-            TakeGraphics(e, object);
-        entries.insert(InsertionPoint(entries, e), std::move(e));
-    };
-    if (withGraphics)
-        ForEachStoredObject(report, pageNumber, collect);
+}
+
+void PageEntries::Collect(TROZedazi &report, int32_t pageNumber, const std::vector<int> &columns)
+{
+    m_used = 0;
+    m_currentBand = -1;
+    if (m_withGraphics)
+        CollectGraphics(report, pageNumber);
     else
-        ForEachStoredText(report, pageNumber, collect);
-    int previousY = 0;
-    bool havePrevious = false;
+        CollectTexts(report, pageNumber);
+    Link(columns);
+}
+
+// Whether a record becomes an entry. Every record, taken or not, moves the
+// band it belongs to.
+bool PageEntries::Takes(int32_t kind, bool visible)
+{
+    if (kind >= FirstPageObjectKind)
+        m_currentBand = -1;
+    else if (kind < FirstObjectKind)
+        m_currentBand = kind;
+    if (!visible)
+        return false;
+    const ExportObjectKind objectKind = ExportObjectKindOf(kind);
+    if (objectKind != ExportObjectKind::Text && objectKind != ExportObjectKind::CheckBox &&
+        !m_withGraphics)
+        return false;
+    return m_options.ExportSeparatePages ||
+           (m_currentBand != PageHeaderBandIndex && m_currentBand != PageFooterBandIndex);
+}
+
+// Texts are decoded straight into the entry that may take them, whose text
+// keeps its room from page to page.
+void PageEntries::CollectTexts(TROZedazi &report, int32_t pageNumber)
+{
+    StoredTextCursor cursor(RequireStore(report), pageNumber);
+    StoredTextItem item;
+    while (cursor.Next(item, Slot().Text)) {
+        if (!Takes(item.Kind, item.Visible))
+            continue;
+        ExportEntry &e = Slot();
+        e.IsCheckBox = ExportObjectKindOf(item.Kind) == ExportObjectKind::CheckBox;
+        e.Checked = item.Checked;
+        if (e.IsCheckBox)
+            e.Text.resize(0);
+        Take(item.Kind, item.Rect);
+    }
+}
+
+void PageEntries::CollectGraphics(TROZedazi &report, int32_t pageNumber)
+{
+    ForEachStoredObject(report, pageNumber,
+                        [&](int32_t kind, TKZPrintable &object, const TRect &rect, bool visible) {
+                            if (!Takes(kind, visible))
+                                return;
+                            ExportEntry &e = Slot();
+                            e = ExportEntry();
+                            e.Kind = kind; // the look taken next depends on it
+                            const ExportObjectKind objectKind = ExportObjectKindOf(kind);
+                            if (objectKind == ExportObjectKind::Text) {
+                                if (const auto *label = AsLabel(object))
+                                    e.Text = label->Text();
+                            } else if (objectKind == ExportObjectKind::CheckBox) {
+                                e.IsCheckBox = true;
+                                if (const auto *box = dynamic_cast<const TKZCheckbox *>(&object))
+                                    e.Checked = box->CheckedValue();
+                            }
+                            TakeGraphics(e, object);
+                            Take(kind, rect);
+                        });
+}
+
+// The entry after the taken ones, made when the page has more entries than
+// any before it.
+ExportEntry &PageEntries::Slot()
+{
+    if (m_used == m_entries.size())
+        m_entries.emplace_back();
+    return m_entries[m_used];
+}
+
+// Takes the entry in Slot() at the rectangle, in grid order.
+void PageEntries::Take(int32_t kind, const TRect &rect)
+{
+    ExportEntry &e = m_entries[m_used];
+    e.Kind = kind;
+    e.Left = rect.Left;
+    e.Top = rect.Top;
+    e.Right = rect.Right;
+    e.Bottom = rect.Bottom;
+    e.X = SnapToCell(rect.Left, m_options.ExportHorzCellDiff);
+    e.Y = SnapToCell(rect.Top, m_options.ExportVertCellDiff);
+    PlaceInGridOrder(m_entries.begin(), m_used);
+    ++m_used;
+}
+
+// Columns and row changes, once the page's entries are in grid order.
+void PageEntries::Link(const std::vector<int> &columns)
+{
     ExportEntry *previous = nullptr;
-    for (ExportEntry &e : entries) {
+    for (size_t i = 0; i < m_used; ++i) {
+        ExportEntry &e = m_entries[i];
         const auto column = std::lower_bound(columns.begin(), columns.end(), e.X);
         e.Column = static_cast<int>(column - columns.begin());
-        e.RowChange = havePrevious && e.Y > previousY;
+        e.RowChange = previous && e.Y > previous->Y;
+        e.NextColumnOnRow = -1;
         if (previous && !e.RowChange)
             previous->NextColumnOnRow = e.Column;
-        previousY = e.Y;
-        havePrevious = true;
         previous = &e;
     }
-    return entries;
 }
 
 std::unique_ptr<DocumentWriter> DocumentWriterFor(TROZedazi &report, const QString &fileName,
@@ -232,14 +298,15 @@ void WalkPages(TROZedazi &report, DocumentWriter &writer, const ExportOptions &o
             WriteOut(*file, out);
         out.clear();
     };
+    PageEntries entries(options, writer.WantsGraphics());
     writer.StartDocument(out);
     const int32_t pages = store.IndexedPageCount();
     for (int32_t page = 1; page <= pages; ++page) {
         if (page > 1)
             writer.PageBreak(out);
         writer.StartPage(out);
-        for (const ExportEntry &entry :
-             CollectPageEntries(report, page, columns, options, writer.WantsGraphics()))
+        entries.Collect(report, page, columns);
+        for (const ExportEntry &entry : entries)
             writer.Entry(entry, out);
         writer.FinishPage(out);
         // Pages of a text export are a few kilobytes: one write for many.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/export_options.h"
+#include "platform/geometry.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -106,10 +107,37 @@ int SnapToCell(int value, int cellDiff);
 std::vector<int> ExportColumns(const std::vector<int32_t> &leftEdges, int horzCellDiff);
 
 // The entries of one stored page in grid order. Page headers and footers
-// are left out unless the export keeps separate pages.
-std::vector<ExportEntry> CollectPageEntries(TROZedazi &report, int32_t pageNumber,
-                                            const std::vector<int> &columns,
-                                            const ExportOptions &options, bool withGraphics);
+// are left out unless the export keeps separate pages. The entries are kept
+// from page to page, so that their room and that of their texts serves the
+// next page again.
+class PageEntries
+{
+public:
+    // Writers that want graphics get bands, shapes, pictures and plain
+    // objects too, with the look of every entry.
+    PageEntries(const ExportOptions &options, bool withGraphics);
+
+    // Collects page pageNumber, replacing the page before.
+    void Collect(TROZedazi &report, int32_t pageNumber, const std::vector<int> &columns);
+
+    const ExportEntry *begin() const { return m_entries.data(); }
+    const ExportEntry *end() const { return m_entries.data() + m_used; }
+    size_t size() const { return m_used; }
+
+private:
+    void CollectTexts(TROZedazi &report, int32_t pageNumber);
+    void CollectGraphics(TROZedazi &report, int32_t pageNumber);
+    bool Takes(int32_t kind, bool visible);
+    ExportEntry &Slot();
+    void Take(int32_t kind, const TRect &rect);
+    void Link(const std::vector<int> &columns);
+
+    const ExportOptions &m_options;
+    bool m_withGraphics;
+    std::vector<ExportEntry> m_entries;
+    size_t m_used = 0;
+    int m_currentBand = -1;
+};
 
 // The writer of a document export kind; raises for kinds without one.
 std::unique_ptr<DocumentWriter> DocumentWriterFor(TROZedazi &report, const QString &fileName,

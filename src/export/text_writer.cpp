@@ -2,6 +2,8 @@
 
 #include "platform/codepage.h"
 
+#include <algorithm>
+
 namespace {
 QString AsciiSample()
 {
@@ -20,13 +22,11 @@ bool IsAscii(const QString &text)
     return true;
 }
 
-void AppendAscii(const QString &text, QByteArray &out)
+char *CopyAscii(const QChar *from, qsizetype count, char *to)
 {
-    const qsizetype at = out.size();
-    out.resize(at + text.size());
-    char *to = out.data() + at;
-    for (const QChar c : text)
-        *to++ = static_cast<char>(c.unicode());
+    for (qsizetype i = 0; i < count; ++i)
+        *to++ = static_cast<char>(from[i].unicode());
+    return to;
 }
 } // namespace
 
@@ -69,10 +69,8 @@ void TextDocumentWriter::StartPage(QByteArray &)
 
 void TextDocumentWriter::Entry(const ExportEntry &entry, QByteArray &out)
 {
-    if (m_asciiAsIs && m_asciiSeparators && (entry.IsCheckBox || IsAscii(entry.Text))) {
-        AppendPlainEntry(entry, out);
+    if (m_asciiAsIs && m_asciiSeparators && AppendPlainEntry(entry, out))
         return;
-    }
     QString piece;
     if (entry.RowChange) {
         piece = m_lineSeparator;
@@ -88,20 +86,38 @@ void TextDocumentWriter::Entry(const ExportEntry &entry, QByteArray &out)
     out += Encoded(piece);
 }
 
-// The same bytes as encoding the piece, without building it.
-void TextDocumentWriter::AppendPlainEntry(const ExportEntry &entry, QByteArray &out)
+// The same bytes as encoding the piece, without building it, when the text
+// is ASCII; otherwise nothing is written and false comes back. One pass
+// copies the text and checks it.
+bool TextDocumentWriter::AppendPlainEntry(const ExportEntry &entry, QByteArray &out)
 {
-    if (entry.RowChange) {
-        AppendAscii(m_lineSeparator, out);
-        m_column = 0;
-        ++m_rows;
+    const qsizetype at = out.size();
+    const qsizetype lineBreak = entry.RowChange ? m_lineSeparator.size() : 0;
+    const int column = entry.RowChange ? 0 : m_column;
+    const qsizetype separators = std::max(entry.Column - column, 0);
+    const qsizetype textSize = entry.IsCheckBox ? 1 : entry.Text.size();
+    out.resize(at + lineBreak + separators + textSize);
+    char *to = out.data() + at;
+    to = CopyAscii(m_lineSeparator.constData(), lineBreak, to);
+    to = std::fill_n(to, separators, static_cast<char>(m_separator.unicode()));
+    if (entry.IsCheckBox) {
+        *to = entry.Checked ? 'T' : 'F';
+    } else {
+        char16_t units = 0;
+        const QChar *text = entry.Text.constData();
+        for (qsizetype i = 0; i < textSize; ++i) {
+            units |= text[i].unicode();
+            *to++ = static_cast<char>(text[i].unicode());
+        }
+        if (units >= 0x80) {
+            out.resize(at);
+            return false;
+        }
     }
-    for (; m_column < entry.Column; ++m_column)
-        out += static_cast<char>(m_separator.unicode());
-    if (entry.IsCheckBox)
-        out += entry.Checked ? 'T' : 'F';
-    else
-        AppendAscii(entry.Text, out);
+    if (entry.RowChange)
+        ++m_rows;
+    m_column = std::max(column, entry.Column);
+    return true;
 }
 
 void TextDocumentWriter::FinishDocument(QByteArray &out)

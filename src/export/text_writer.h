@@ -19,7 +19,7 @@ public:
 
 private:
     QByteArray Encoded(const QString &piece);
-    void AppendPlainEntry(const ExportEntry &entry, QByteArray &out);
+    bool AppendPlainEntry(const ExportEntry &entry, QByteArray &out);
 
     QChar m_separator;
     QString m_lineSeparator;

@@ -36,6 +36,8 @@ DensityScale RecordScale()
 
 StoreWriter RecordWriter(TKZPrintable &object)
 {
+    if (StoreWriter *writer = CurrentRecordWrite())
+        return *writer;
     if (!object.OwnReport())
         ThrowInvalidFileStructure();
     return RequireStore(*object.OwnReport()).Writer();

@@ -3,6 +3,7 @@
 #include "layout/pagedraw.h"
 
 #include "layout/reportstore.h"
+#include "layout/stored_texts.h"
 #include "model/printables.h"
 #include "model/trozedazi.h"
 #include "platform/canvas.h"
@@ -95,16 +96,6 @@ void WalkPage(TROZedazi &report, int32_t pageNumber, TKZObjectState state, Canva
         const int32_t kind = cursor.Reader().ReadInt32();
         ReadObject(report, kind, cursor.Reader(), scale, state, canvas, visit);
     }
-}
-
-// Reads the visibility and, for a visible record, the rectangle of the common
-// part, passing over the rest of that part.
-bool ReadVisibleRect(StoreReader &reader, const DensityScale &scale, TRect &rect)
-{
-    const bool visible = reader.Variant().HasVisibleByte ? reader.ReadByte() : true;
-    if (visible)
-        rect = ReadCommonPartRect(reader).Scaled(scale).ToTRect();
-    return visible;
 }
 
 // Reads a text record as TKZLabel::Draw does in the reading state, but only

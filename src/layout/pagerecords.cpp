@@ -81,6 +81,12 @@ int32_t DensityScale::Y(int32_t stored) const
 
 RecordRect RecordRect::Scaled(const DensityScale &scale) const
 {
+    // The usual store, read at the density it was written at: dividing by 1
+    // changes no coordinate inside the range, and one outside it meets the clamp.
+    if (scale.FactorX == 1.0f && scale.FactorY == 1.0f) {
+        auto clamped = [](int32_t v) { return std::clamp(v, -MaxCoordinate, MaxCoordinate); };
+        return {clamped(Left), clamped(Right), clamped(Top), clamped(Bottom)};
+    }
     return {scale.X(Left), scale.X(Right), scale.Y(Top), scale.Y(Bottom)};
 }
 
@@ -103,12 +109,22 @@ const RecordRect &ObjectRecord::Rect() const
 }
 
 namespace {
-void WriteRect(StoreWriter &w, const RecordRect &r)
+void WriteRect(FieldRun &run, const RecordRect &r)
 {
-    w.WriteInt32(r.Left);
-    w.WriteInt32(r.Right);
-    w.WriteInt32(r.Top);
-    w.WriteInt32(r.Bottom);
+    run.Int32(r.Left);
+    run.Int32(r.Right);
+    run.Int32(r.Top);
+    run.Int32(r.Bottom);
+}
+
+// The hyperlink and the two colours that end the common and the shape part.
+void WriteLinkAndColors(FieldRun &run, int32_t linkType, const QString &link, uint32_t fill,
+                        uint32_t line)
+{
+    run.Int32(linkType);
+    run.String(link);
+    run.Int32(static_cast<int32_t>(fill));
+    run.Int32(static_cast<int32_t>(line));
 }
 
 RecordRect ReadRect(StoreReader &r)
@@ -129,14 +145,14 @@ uint32_t LegacyBackground(int32_t brushIndex)
 
 void WriteCommonPart(StoreWriter &w, const CommonPart &part)
 {
-    WriteRect(w, part.Rect);
-    w.WriteInt32(part.Frame);
-    w.WriteInt32(part.PenStyle);
-    w.WriteInt32(part.PenWidth);
-    w.WriteInt32(part.HyperLinkType);
-    w.WriteString(part.HyperLink);
-    w.WriteInt32(static_cast<int32_t>(part.BackgroundColor));
-    w.WriteInt32(static_cast<int32_t>(part.LineColor));
+    FieldRun run(w);
+    WriteRect(run, part.Rect);
+    run.Int32(part.Frame);
+    run.Int32(part.PenStyle);
+    run.Int32(part.PenWidth);
+    WriteLinkAndColors(run, part.HyperLinkType, part.HyperLink, part.BackgroundColor,
+                       part.LineColor);
+    run.Done();
 }
 
 CommonPart ReadCommonPart(StoreReader &r)
@@ -174,33 +190,41 @@ RecordRect ReadCommonPartRect(StoreReader &r)
 
 QString ReadTextPartText(StoreReader &r)
 {
+    QString text(0, Qt::Uninitialized);
+    ReadTextPartText(r, text);
+    return text;
+}
+
+void ReadTextPartText(StoreReader &r, QString &text)
+{
     const bool legacy = !r.Variant().ColorValues;
-    QString text = r.ReadString();
+    r.ReadString(text);
     if (text.isEmpty())
-        return text;
+        return;
     r.Skip(legacy ? 4 * 4 : 3 * 4); // colour index, font size, style and charset
     r.SkipString();                 // font name
     r.Skip(4 * 4 + 1);              // angle, indent, alignments, word wrap
     if (!legacy)
         r.Skip(4); // foreground colour
-    return text;
 }
 
 void WriteTextPart(StoreWriter &w, const TextPart &part)
 {
-    w.WriteString(part.Text);
-    if (part.Text.isEmpty())
-        return;
-    w.WriteInt32(part.FontSize);
-    w.WriteInt32(part.FontStyle);
-    w.WriteInt32(part.FontCharset);
-    w.WriteString(part.FontName);
-    w.WriteInt32(part.Angle);
-    w.WriteInt32(part.TextIndent);
-    w.WriteInt32(part.Align);
-    w.WriteInt32(part.VertAlign);
-    w.WriteByte(part.WordWrap);
-    w.WriteInt32(static_cast<int32_t>(part.ForegroundColor));
+    FieldRun run(w);
+    run.String(part.Text);
+    if (!part.Text.isEmpty()) {
+        run.Int32(part.FontSize);
+        run.Int32(part.FontStyle);
+        run.Int32(part.FontCharset);
+        run.String(part.FontName);
+        run.Int32(part.Angle);
+        run.Int32(part.TextIndent);
+        run.Int32(part.Align);
+        run.Int32(part.VertAlign);
+        run.Byte(part.WordWrap);
+        run.Int32(static_cast<int32_t>(part.ForegroundColor));
+    }
+    run.Done();
 }
 
 TextPart ReadTextPart(StoreReader &r)
@@ -228,16 +252,15 @@ TextPart ReadTextPart(StoreReader &r)
 
 void WriteShapePart(StoreWriter &w, const ShapePart &part)
 {
-    WriteRect(w, part.Rect);
-    w.WriteInt32(part.PenStyle);
-    w.WriteInt32(part.PenWidth);
-    w.WriteInt32(part.PenMode);
-    w.WriteInt32(part.BrushStyle);
-    w.WriteInt32(part.Shape);
-    w.WriteInt32(part.HyperLinkType);
-    w.WriteString(part.HyperLink);
-    w.WriteInt32(static_cast<int32_t>(part.FillColor));
-    w.WriteInt32(static_cast<int32_t>(part.LineColor));
+    FieldRun run(w);
+    WriteRect(run, part.Rect);
+    run.Int32(part.PenStyle);
+    run.Int32(part.PenWidth);
+    run.Int32(part.PenMode);
+    run.Int32(part.BrushStyle);
+    run.Int32(part.Shape);
+    WriteLinkAndColors(run, part.HyperLinkType, part.HyperLink, part.FillColor, part.LineColor);
+    run.Done();
 }
 
 ShapePart ReadShapePart(StoreReader &r)

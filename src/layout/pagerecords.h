@@ -163,6 +163,7 @@ TextPart ReadTextPart(StoreReader &r);
 // Read past the same bytes, keeping only the rectangle or the text.
 RecordRect ReadCommonPartRect(StoreReader &r);
 QString ReadTextPartText(StoreReader &r);
+void ReadTextPartText(StoreReader &r, QString &text);
 ShapePart ReadShapePart(StoreReader &r);
 CheckBoxPart ReadCheckBoxPart(StoreReader &r);
 PicturePart ReadPicturePart(StoreReader &r);

@@ -37,6 +37,8 @@ TKZImage *AsImage(TKZPrintable &object);
 // the store's left-edge list. The page formatter places every band and
 // object through this call.
 void WriteObjectRecord(TROZedazi &report, TKZPrintable &object, const TRect &rect);
+// The writer of the record WriteObjectRecord is writing; none outside it.
+StoreWriter *CurrentRecordWrite();
 
 // Colour strings of the model against the 32-bit values of records.
 uint32_t ColorValueOf(const QString &color);

@@ -89,6 +89,19 @@ void StoreWriter::WriteString(const QString &text)
     WriteBytes(units);
 }
 
+void FieldRun::String(const QString &text)
+{
+    const qsizetype bytes = text.size() * 2;
+    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && 4 + bytes <= m_end - m_at) {
+        Int32(static_cast<int32_t>(text.size()));
+        std::memcpy(m_at, text.constData(), bytes);
+        m_at += bytes;
+        return;
+    }
+    Done();
+    m_writer.WriteString(text);
+}
+
 void StoreWriter::PatchInt32(int64_t pos, int32_t value)
 {
     char buf[4];
@@ -217,20 +230,30 @@ float StoreReader::ReadFloat()
 
 QString StoreReader::ReadString()
 {
+    // An empty string read back is empty, not null.
+    QString text(0, Qt::Uninitialized);
+    ReadString(text);
+    return text;
+}
+
+void StoreReader::ReadString(QString &text)
+{
     const int32_t count = ReadInt32();
-    if (!m_variant.WideStrings)
-        return DecodeAnsi(ReadBytes(count));
+    if (!m_variant.WideStrings) {
+        text = DecodeAnsi(ReadBytes(count));
+        return;
+    }
     if (count < 0)
         ThrowInvalidFileStructure();
     Need(int64_t(count) * 2);
-    QString text(count, Qt::Uninitialized);
+    // Resizing keeps the room of a string that holds its buffer alone.
+    text.resize(count);
     char16_t *units = reinterpret_cast<char16_t *>(text.data());
     ReadRaw(reinterpret_cast<char *>(units), int64_t(count) * 2);
     if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
         for (int32_t i = 0; i < count; ++i)
             units[i] = qFromLittleEndian(units[i]);
     }
-    return text;
 }
 
 QByteArray StoreReader::ReadBytes(int64_t count)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -132,6 +133,46 @@ private:
     PendingWrites *m_pending = nullptr;
 };
 
+// Collects the small fields of a record part on the stack and hands them to
+// the writer in one piece: a record's dozen fields would otherwise cost a
+// call each. Nothing reaches the writer before Done (or a string too long
+// for the room left).
+class FieldRun
+{
+public:
+    explicit FieldRun(StoreWriter &writer) : m_writer(writer) {}
+    FieldRun(const FieldRun &) = delete;
+    FieldRun &operator=(const FieldRun &) = delete;
+
+    void Int32(int32_t value)
+    {
+        if (m_end - m_at < 4)
+            Done();
+        qToLittleEndian(value, m_at);
+        m_at += 4;
+    }
+    void Byte(bool value)
+    {
+        if (m_at == m_end)
+            Done();
+        *m_at++ = value ? 1 : 0;
+    }
+    // As StoreWriter::WriteString writes it.
+    void String(const QString &text);
+    // Hands the collected fields to the writer.
+    void Done()
+    {
+        m_writer.WriteBytes(m_bytes, m_at - m_bytes);
+        m_at = m_bytes;
+    }
+
+private:
+    StoreWriter &m_writer;
+    char m_bytes[256];
+    char *m_at = m_bytes;
+    char *const m_end = m_bytes + sizeof(m_bytes);
+};
+
 // Reads those fields back within [start, limit) of a device. A read that
 // would pass the limit, a negative or impossible length throws
 // "KZR-00004: Invalid file structure.", so a broken file never makes a
@@ -164,6 +205,9 @@ public:
     }
     float ReadFloat();
     QString ReadString();
+    // The same into text, reusing its room: for readers that decode many
+    // strings one after the other.
+    void ReadString(QString &text);
     // Passes over a string as ReadString reads it, with the same checks.
     void SkipString()
     {
@@ -178,6 +222,16 @@ public:
             return;
         }
         SkipOnDevice(count);
+    }
+
+    // The bytes the span holds from the position on, up to the limit; none
+    // while reading from the device. A reader that parses them itself passes
+    // over what it took with Skip.
+    std::pair<const char *, int64_t> BytesAhead() const
+    {
+        if (m_spanPos < 0)
+            return {nullptr, 0};
+        return {SpanData(), std::max<int64_t>(0, std::min(m_limit, m_spanEnd) - m_spanPos)};
     }
 
     int64_t Pos() const;

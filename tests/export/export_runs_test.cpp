@@ -185,6 +185,22 @@ int CountNear(const QImage &image, QRgb colour)
     return n;
 }
 
+// The HTML export takes every object with its look: the sample's logo and
+// the rule under its title become picture files the page refers to.
+TEST_F(ExportRuns, HtmlRefersToAPictureFileForEveryPicture)
+{
+    ASSERT_EQ(Fscview(Examples + "sales.dtt", Out("sales.htm")).ExitCode, 0);
+    const QString page = QString::fromUtf8(ReadFile(Out("sales.htm")));
+    const QRegularExpression image(QStringLiteral("<img src=\"([^\"]+)\""),
+                                   QRegularExpression::CaseInsensitiveOption);
+    QStringList files;
+    for (const auto &match : image.globalMatch(page))
+        files << match.captured(1);
+    ASSERT_EQ(files.size(), 2) << page.toStdString();
+    for (const QString &file : files)
+        EXPECT_FALSE(QImage(Output.filePath(file)).isNull()) << file.toStdString();
+}
+
 TEST_F(ExportRuns, TemplateMetafilePicturesShowInThePngExport)
 {
     ASSERT_EQ(Fscview(Metafiles + "metafiles.dtt", Out("pictures.png")).ExitCode, 0);

@@ -26,6 +26,25 @@ TEST(CellGrid, LeftEdgesSnapToDistinctSortedColumns)
         EXPECT_EQ(ExportColumns(c.Edges, c.Diff), c.Columns) << c.Diff;
 }
 
+// Snapping runs in integers; it must round as the division in reals would,
+// halves to the even neighbour, on both sides of zero.
+TEST(CellGrid, SnapsToTheNearestCellHalvesToEven)
+{
+    struct Case
+    {
+        int Value;
+        int Diff;
+        int Snapped;
+    };
+    const Case cases[] = {
+        {6, 12, 0},     {18, 12, 24},  {7, 12, 12},  {5, 12, 0},   {-6, 12, 0},
+        {-18, 12, -24}, {-7, 12, -12}, {-5, 12, 0},  {30, 12, 24}, {4, 8, 0},
+        {12, 8, 16},    {5, 0, 5},     {-5, -3, -5}, {9, 1, 9},    {0, 12, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SnapToCell(c.Value, c.Diff), c.Snapped) << c.Value << " / " << c.Diff;
+}
+
 ExportEntry Text(const QString &text, int column, bool rowChange = false)
 {
     ExportEntry e;
@@ -127,6 +146,10 @@ TEST(TextWriter, UnicodeTextIsWrittenWholeUnlessAPageIsForced)
         EXPECT_EQ(outcome.CodePage, c.CodePage);
         EXPECT_EQ(outcome.ReplacedCharacters, c.Replaced) << c.CodePage.toStdString();
     }
+    // A text beyond ASCII after a row change and separators: the plain path
+    // gives up on it and the piece is written once, whole.
+    EXPECT_EQ(Write({{Text("a", 0), Text(QStringLiteral("\u00e9"), 2, true), Text("b", 3)}}),
+              "a\r\n\t\t\xC3\xA9\tb\r\n");
 }
 
 // Plain ASCII is written without a converter only where the code page keeps

@@ -3,6 +3,7 @@
 #include "layout/pagestore.h"
 #include "layout/reportstore.h"
 #include "layout/staticheader.h"
+#include "layout/stored_texts.h"
 #include "model/colors.h"
 #include "platform/errors.h"
 
@@ -105,6 +106,73 @@ TEST_F(PageStoreTest, RecordsOfEveryKindReadBackIdentical)
     for (size_t i = 0; i < records.size(); ++i)
         EXPECT_EQ(back[i], records[i]) << "record " << i << " kind " << records[i].Kind;
     EXPECT_TRUE(ReadPage(*store, 2).empty());
+}
+
+// The text exports read pages through the light cursor: it must agree with
+// the full reader on every kind, and pass over what it does not keep.
+TEST_F(PageStoreTest, TextCursorAgreesWithTheFullReader)
+{
+    auto store = PageStore::Create(Path("s.tmp"));
+    WriteHeader(*store);
+    auto records = SampleRecords();
+    records.push_back(TextRecord(RecordKind::Text, QStringLiteral("last")));
+    ObjectRecord checked;
+    checked.Kind = 207;
+    checked.CheckBox.Checked = true;
+    records.push_back(checked);
+    store->BeginPage(1);
+    StoreWriter w = store->Writer();
+    for (const auto &r : records)
+        WriteObjectRecord(w, r);
+    store->WriteTail();
+
+    const DensityScale scale = ScaleForReading(*store);
+    StoredTextCursor cursor(*store, 1);
+    StoredTextItem item;
+    // The string handed in shares its buffer with another: decoding into it
+    // must leave the other alone.
+    QString text = QStringLiteral("before");
+    const QString shared = text;
+    for (const ObjectRecord &r : records) {
+        ASSERT_TRUE(cursor.Next(item, text)) << "kind " << r.Kind;
+        EXPECT_EQ(item.Kind, r.Kind);
+        EXPECT_EQ(item.Visible, r.Visible) << "kind " << r.Kind;
+        if (!r.Visible)
+            continue;
+        EXPECT_EQ(item.Rect, r.Rect().Scaled(scale).ToTRect()) << "kind " << r.Kind;
+        if (r.Layout() == RecordLayout::Text) {
+            EXPECT_EQ(text, r.Text.Text);
+        }
+        EXPECT_EQ(item.Checked, r.Layout() == RecordLayout::CheckBox && r.CheckBox.Checked);
+    }
+    EXPECT_FALSE(cursor.Next(item, text));
+    EXPECT_EQ(shared, QStringLiteral("before"));
+}
+
+// A text whose length runs past its page, or is negative, is a broken file
+// for the light cursor as for every other reader.
+TEST_F(PageStoreTest, TextCursorRefusesATextLengthThePageCannotHold)
+{
+    for (const int32_t length : {-1, 1000, INT32_MAX}) {
+        auto store = PageStore::Create(Path("s.tmp"));
+        WriteHeader(*store);
+        const int64_t pageStart = store->Stream().size();
+        store->BeginPage(1);
+        StoreWriter w = store->Writer();
+        WriteObjectRecord(w, TextRecord(RecordKind::Text, QStringLiteral("text")));
+        store->WriteTail();
+        // Page length and number, kind, visible byte, the common part with
+        // its eight-character link: then the text's length.
+        const int64_t textLength = pageStart + 8 + 4 + 1 + 32 + 4 + 16 + 8;
+        StoreWriter(store->Stream()).PatchInt32(textLength, length);
+        store.reset();
+
+        auto reopened = PageStore::OpenReadOnly(Path("s.tmp"));
+        StoredTextCursor cursor(*reopened, 1);
+        StoredTextItem item;
+        QString text;
+        EXPECT_THROW(cursor.Next(item, text), EngineError) << length;
+    }
 }
 
 TEST_F(PageStoreTest, SmallestRecordsAndTailHaveTheirFixedSizes)
@@ -217,6 +285,10 @@ TEST(DensityScale, RescalesStoredCoordinatesToTheCurrentScreen)
     EXPECT_EQ(scale.Y(-150), -120);
     const RecordRect r = RecordRect{150, 300, 15, 25}.Scaled(DensityScale::Between(96, 72, 96, 96));
     EXPECT_EQ(r, (RecordRect{150, 300, 20, 33}));
+    // Read at the density it was written at, coordinates stay as they are
+    // unless they leave the range every reader keeps them in.
+    EXPECT_EQ((RecordRect{1 << 25, -(1 << 25), 7, -7}.Scaled(DensityScale{})),
+              (RecordRect{1 << 24, -(1 << 24), 7, -7}));
 }
 
 // A page held in memory must read exactly as the device: positions, seeks
@@ -262,10 +334,14 @@ TEST(RecordColours, AgreeWithTheModelConversions)
 {
     const char *strings[] = {"#102030", "#abcdef",    "#AbCdEf", "#FFFFFF", "#000000",  "",   "   ",
                              "FF8000",  "# 10 20 30", "#GG0000", "#12345",  "#1020304", "red"};
-    for (const char *s : strings) {
-        const QString color = QString::fromLatin1(s);
-        const uint32_t expected = color.trimmed().isEmpty() ? NoColorValue : ColorToRgbValue(color);
-        EXPECT_EQ(ColorValueOf(color), expected) << '"' << s << '"';
+    // Twice: the second time the colours met last are remembered ones.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const char *s : strings) {
+            const QString color = QString::fromLatin1(s);
+            const uint32_t expected =
+                color.trimmed().isEmpty() ? NoColorValue : ColorToRgbValue(color);
+            EXPECT_EQ(ColorValueOf(color), expected) << '"' << s << "\" pass " << pass;
+        }
     }
     const uint32_t values[] = {0x000000, 0x302010, 0xABCDEF, 0xFFFFFF, 0x0A0B0C};
     for (uint32_t value : values)

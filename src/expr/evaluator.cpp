@@ -223,6 +223,7 @@ struct NestingGuard
 ExpressionEvaluator::ExpressionEvaluator(EvaluationContext &context)
     : ExpressionEvaluator(context, Library{&SystemVariableValue, &CallLibraryFunction})
 {
+    m_builtInLibrary = true;
 }
 
 ExpressionEvaluator::ExpressionEvaluator(EvaluationContext &context, Library library)
@@ -656,30 +657,34 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
     case ArgumentStyle::Raw:
         call.Arguments = call.RawArguments;
         break;
-    case ArgumentStyle::Separate:
-        call.Arguments.reserve(call.RawArguments.size());
+    case ArgumentStyle::Separate: {
+        QVarLengthArray<QString, 4> arguments;
         for (qsizetype k = 0; k < call.RawArguments.size(); ++k) {
             const QString &argument = call.RawArguments.at(k); // no detach from the plan
             try {
-                call.Arguments.append(EvaluateArgument(argument, shortcut(k)));
+                arguments.append(EvaluateArgument(argument, shortcut(k)));
             } catch (const FscError &e) {
                 NoteGotPast(m_context, e.message());
-                call.Arguments.append(argument);
+                arguments.append(argument);
             }
         }
-        break;
-    case ArgumentStyle::Single:
-        call.Arguments.reserve(1);
-        try {
-            call.Arguments.append(EvaluateArgument(call.Collected, shortcut(0)));
-        } catch (const FscError &e) {
-            NoteGotPast(m_context, e.message());
-            call.Arguments.append(QString());
-        }
+        call.Arguments = ArgumentList(known, arguments);
         break;
     }
+    case ArgumentStyle::Single: {
+        QVarLengthArray<QString, 4> arguments;
+        try {
+            arguments.append(EvaluateArgument(call.Collected, shortcut(0)));
+        } catch (const FscError &e) {
+            NoteGotPast(m_context, e.message());
+            arguments.append(QString());
+        }
+        call.Arguments = ArgumentList(known, arguments);
+        break;
+    }
+    }
 
-    FunctionResult result = m_library.Call(m_context, call);
+    FunctionResult result = CallThrough(known, call);
     switch (result.Outcome) {
     case FunctionOutcome::Value:
         out.push_back({std::move(result.Result.Text), result.Result.Kind});
@@ -692,6 +697,39 @@ size_t ExpressionEvaluator::CallFunction(const Entries &in, size_t i, Entries &o
     }
     out.push_back(in[i]);
     return i + 1;
+}
+
+// The evaluated arguments as a list. A planned call mostly gets the same
+// arguments on every evaluation: it hands out the list it kept from the last
+// one instead of making a new one. Long arguments are not kept.
+QStringList ExpressionEvaluator::ArgumentList(const CallPlan *known,
+                                              const QVarLengthArray<QString, 4> &arguments)
+{
+    if (known && std::equal(arguments.begin(), arguments.end(), known->LastArguments.begin(),
+                            known->LastArguments.end()))
+        return known->LastArguments;
+    QStringList list(arguments.begin(), arguments.end());
+    constexpr qsizetype MaxKeptLength = 256;
+    qsizetype length = 0;
+    for (const QString &argument : arguments)
+        length += argument.size();
+    if (known && length <= MaxKeptLength)
+        known->LastArguments = list;
+    return list;
+}
+
+FunctionResult ExpressionEvaluator::CallThrough(const CallPlan *known, FunctionCall &call)
+{
+    if (!known || !m_builtInLibrary)
+        return m_library.Call(m_context, call);
+    if (!known->FunctionLooked) {
+        known->Function = FindLibraryFunction(call.Name);
+        known->FunctionLooked = true;
+    }
+    if (!known->Function)
+        return FunctionResult::Unevaluated();
+    call.Memory = &known->Memory;
+    return known->Function(m_context, call);
 }
 
 // An argument that is one value or one name is what a pass over it would

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVarLengthArray>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -20,6 +21,7 @@ class TKZComponent;
 namespace expr {
 
 struct TextPlan;
+struct CallPlan;
 struct ArgumentShortcut;
 
 // What the expression language puts before a failure: the name of the object
@@ -99,6 +101,9 @@ private:
     size_t ReduceOperator(const Entries &in, size_t i, Entries &out);
     size_t CallFunction(const Entries &in, size_t i, Entries &out, const TextPlan *plan);
     QString EvaluateArgument(const QString &argument, const ArgumentShortcut *shortcut);
+    FunctionResult CallThrough(const CallPlan *known, FunctionCall &call);
+    static QStringList ArgumentList(const CallPlan *known,
+                                    const QVarLengthArray<QString, 4> &arguments);
     bool TryParenthesis(const Entry &value, const Entries &in, size_t &next, Entries &out) const;
 
     struct Memo
@@ -111,6 +116,8 @@ private:
 
     EvaluationContext &m_context;
     Library m_library;
+    // Calls go straight to the built-in library's handlers kept in the plans.
+    bool m_builtInLibrary = false;
     QString m_separator = QStringLiteral(".");
     int m_depth = 0;
     qint64 m_work = 0;

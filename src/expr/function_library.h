@@ -35,6 +35,7 @@
 
 class TROZedazi;
 class TKZPrintable;
+class RecordField;
 
 namespace expr {
 
@@ -93,6 +94,17 @@ enum class ArgumentStyle
     Raw,
 };
 
+// What a call may keep between evaluations of the same text; the evaluator
+// keeps it with the text's plan, the library fills it.
+struct CallMemory
+{
+    // A field argument as found on a record set: it holds while the record
+    // set's fields stamp and the argument stay the same.
+    quint64 FieldsStamp = 0;
+    QString FieldArgument;
+    RecordField *Field = nullptr;
+};
+
 struct FunctionCall
 {
     // The function's name as written (names are compared exactly, in
@@ -110,6 +122,8 @@ struct FunctionCall
     // for Separate one evaluated text per argument; for Raw the same as
     // RawArguments.
     QStringList Arguments;
+    // Kept with the text when the call stands in a planned text; may be null.
+    CallMemory *Memory = nullptr;
 };
 
 enum class FunctionOutcome
@@ -154,6 +168,11 @@ std::optional<ExprValue> SystemVariableValue(EvaluationContext &context, const Q
 // Defined by the function library. Called for a function name followed by
 // "(" after its arguments were collected.
 FunctionResult CallLibraryFunction(EvaluationContext &context, const FunctionCall &call);
+
+// The library's handler of a name, found once and kept with a text's plan;
+// null for names the library does not know (their calls stay unevaluated).
+using LibraryFunction = FunctionResult (*)(EvaluationContext &, const FunctionCall &);
+LibraryFunction FindLibraryFunction(const QString &name);
 
 // Number text as the language prints it: "." as separator, at most 15
 // significant digits without trailing zeros ("3", "0.5", "0.3" for

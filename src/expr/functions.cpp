@@ -53,13 +53,16 @@ QHash<QString, Handler> BuildTable()
 
 namespace expr {
 
-FunctionResult CallLibraryFunction(EvaluationContext &context, const FunctionCall &call)
+LibraryFunction FindLibraryFunction(const QString &name)
 {
     static const QHash<QString, Functions::Handler> table = Functions::BuildTable();
-    const auto handler = table.constFind(call.Name);
-    if (handler == table.constEnd())
-        return FunctionResult::Unevaluated();
-    return (*handler)(context, call);
+    return table.value(name, nullptr);
+}
+
+FunctionResult CallLibraryFunction(EvaluationContext &context, const FunctionCall &call)
+{
+    const LibraryFunction handler = FindLibraryFunction(call.Name);
+    return handler ? handler(context, call) : FunctionResult::Unevaluated();
 }
 
 } // namespace expr

@@ -71,6 +71,23 @@ FunctionResult FieldText(const QString &text, int type)
     return TypedValue(text, type);
 }
 
+// The record-set field a FIELDVAL argument names. A text's call finds it
+// once and keeps it while the record set's fields and the argument stay.
+RecordField *DatasetFieldOf(const FunctionCall &call, const TROZedazi &report,
+                            const ReportDataSource &source, const QString &argument)
+{
+    const RecordSet *set = report.Dataset.get();
+    expr::CallMemory *memory = call.Memory;
+    if (memory && set && memory->Field && memory->FieldsStamp == set->FieldsStamp() &&
+        memory->FieldArgument == argument)
+        return memory->Field;
+    RecordField *field = ResolveField(
+        argument, true, [&source](const QString &name) { return source.DatasetField(name); });
+    if (memory && set && field)
+        *memory = {set->FieldsStamp(), argument, field};
+    return field;
+}
+
 FunctionResult FieldVal(EvaluationContext &context, const FunctionCall &call)
 {
     return Guarded(context, [&](TROZedazi &report) {
@@ -78,9 +95,7 @@ FunctionResult FieldVal(EvaluationContext &context, const FunctionCall &call)
         // A record-set field is looked up once for its type and its text.
         if (!IsListKind(report.DataSourceType())) {
             const ReportDataSource source(report);
-            RecordField *field = ResolveField(argument, true, [&source](const QString &name) {
-                return source.DatasetField(name);
-            });
+            RecordField *field = DatasetFieldOf(call, report, source, argument);
             if (!field)
                 return Fails();
             const int type = field->DataType();

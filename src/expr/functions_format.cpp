@@ -7,7 +7,11 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -595,6 +599,79 @@ bool IsZeroAfterRounding(const QString &section, double absValue)
     return !HasNonZeroDigit(d.whole) && !HasNonZeroDigit(d.fraction);
 }
 
+// Rounding on the digits below works on a stack buffer: the whole part of
+// the largest double has 309 digits.
+constexpr size_t MaxFixedLength = 400;
+constexpr int MaxFastDecimals = 30;
+
+bool HasNonZeroDigit(const char *digits, size_t length)
+{
+    return std::any_of(digits, digits + length, [](char c) { return c >= '1' && c <= '9'; });
+}
+
+// The shortest digits that read back as the (finite, non-negative) number,
+// laid out without an exponent as whole digits then the given number of
+// decimals, rounded half up on those digits: what RoundDecimalText gives,
+// without the text detour. Writes the whole part's length and the total
+// length; false for numbers it leaves to that path.
+bool RoundShortestDigits(double nonNegative, int decimals, char *out, size_t &wholeLength,
+                         size_t &length)
+{
+    if (!std::isfinite(nonNegative) || std::signbit(nonNegative))
+        return false;
+    char scientific[40];
+    const auto written = std::to_chars(scientific, scientific + sizeof scientific, nonNegative,
+                                       std::chars_format::scientific);
+    if (written.ec != std::errc())
+        return false;
+    char digits[20];
+    int count = 0;
+    const char *p = scientific;
+    for (; p < written.ptr && *p != 'e'; ++p) {
+        if (*p != '.')
+            digits[count++] = *p;
+    }
+    int exponent = 0;
+    if (p == written.ptr ||
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), written.ptr, exponent).ec != std::errc())
+        return false;
+    // The first digit stands for 10^exponent: point is the count of digits
+    // before the decimal point, fixed text as it would print.
+    const int point = exponent + 1;
+    size_t n = 0;
+    if (point <= 0) {
+        out[n++] = '0';
+    } else {
+        for (int i = 0; i < point; ++i)
+            out[n++] = i < count ? digits[i] : '0';
+    }
+    wholeLength = n;
+    // The fraction's digits: leading zeros, then the digits after the point.
+    const auto fractionDigit = [&](int k) -> char { // k-th digit after the point, 0-based
+        const int index = point + k;
+        return index < 0 ? '0' : (index < count ? digits[index] : '\0');
+    };
+    const int fractionLength = std::max(0, count - std::max(point, 0)) + std::max(0, -point);
+    for (int k = 0; k < decimals; ++k)
+        out[n++] = k < fractionLength ? fractionDigit(k) : '0';
+    const bool roundUp = fractionLength > decimals && fractionDigit(decimals) >= '5';
+    if (roundUp) {
+        size_t i = n;
+        while (i > 0 && out[i - 1] == '9')
+            out[--i] = '0';
+        if (i == 0) {
+            std::memmove(out + 1, out, n);
+            out[0] = '1';
+            ++n;
+            ++wholeLength;
+        } else {
+            ++out[i - 1];
+        }
+    }
+    length = n;
+    return true;
+}
+
 } // namespace
 
 double EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec)
@@ -673,10 +750,28 @@ QString FormatFloatMask(const QString &mask, double value)
 
 QString FixedTwoDecimals(double value)
 {
-    const DecimalDigits d = RoundDecimalText(std::fabs(value), 2);
-    QString out = d.whole + FormatSettings().DecimalSeparator + d.fraction;
-    if (value < 0 && HasNonZeroDigit(out))
-        out.prepend(u'-');
+    const QChar separator = FormatSettings().DecimalSeparator;
+    std::array<char, MaxFixedLength> text;
+    size_t wholeLength = 0;
+    size_t length = 0;
+    if (!RoundShortestDigits(std::fabs(value), 2, text.data(), wholeLength, length)) {
+        const DecimalDigits d = RoundQtDecimalText(std::fabs(value), 2);
+        QString out = d.whole + separator + d.fraction;
+        if (value < 0 && HasNonZeroDigit(out))
+            out.prepend(u'-');
+        return out;
+    }
+    const bool minus = value < 0 && (HasNonZeroDigit(text.data(), length) ||
+                                     (separator >= u'1' && separator <= u'9'));
+    QString out(qsizetype(length) + 1 + (minus ? 1 : 0), Qt::Uninitialized);
+    QChar *to = out.data();
+    if (minus)
+        *to++ = u'-';
+    for (size_t i = 0; i < length; ++i) {
+        if (i == wholeLength)
+            *to++ = separator;
+        *to++ = QLatin1Char(text[i]);
+    }
     return out;
 }
 
@@ -693,6 +788,18 @@ std::optional<double> LocaleTextToFloat(const QString &text)
 }
 
 DecimalDigits RoundDecimalText(double nonNegative, int decimals)
+{
+    std::array<char, MaxFixedLength> digits;
+    size_t wholeLength = 0;
+    size_t length = 0;
+    if (decimals >= 0 && decimals <= MaxFastDecimals &&
+        RoundShortestDigits(nonNegative, decimals, digits.data(), wholeLength, length))
+        return {QString::fromLatin1(digits.data(), qsizetype(wholeLength)),
+                QString::fromLatin1(digits.data() + wholeLength, qsizetype(length - wholeLength))};
+    return RoundQtDecimalText(nonNegative, decimals);
+}
+
+DecimalDigits RoundQtDecimalText(double nonNegative, int decimals)
 {
     const QString text = QString::number(nonNegative, 'f', QLocale::FloatingPointShortest);
     const qsizetype point = text.indexOf(u'.');

@@ -90,5 +90,8 @@ struct DecimalDigits
     QString fraction;
 };
 DecimalDigits RoundDecimalText(double nonNegative, int decimals);
+// The same on the text Qt prints for the number: what RoundDecimalText falls
+// back to for the numbers its digit path leaves out, and its reference.
+DecimalDigits RoundQtDecimalText(double nonNegative, int decimals);
 
 } // namespace KzFormat

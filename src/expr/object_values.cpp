@@ -24,6 +24,12 @@ QString TrimEnd(const QString &s)
     return s.left(n);
 }
 
+// What trimmed() would leave empty, without making the trimmed text.
+bool IsBlank(const QString &s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isSpace(); });
+}
+
 // A number in the language's form, or else in the user's.
 std::optional<double> ReadNumber(const QString &text)
 {
@@ -183,11 +189,17 @@ QString TKZDBText::GetValue()
         report && report->DrawBool() && type == ftBoolean && IsBooleanWord(value);
     if (!shownAsBox && (AutoSize() || AutoStretch()))
         value = TrimEnd(value);
-    const auto number = ReadNumber(value);
+    // Most values are printed as they are: the number is read only where a
+    // setting asks for it.
+    const bool numeric = HideZeros() || type == ftFloat || type == ftCurrency ||
+                         (!Mask().isEmpty() && IsMaskedNumberType(type));
+    std::optional<double> number;
+    if (numeric)
+        number = ReadNumber(value);
     if (HideZeros() && number && *number == 0)
         return {};
     // An empty (null) value stays empty whatever the mask.
-    if (value.trimmed().isEmpty())
+    if (IsBlank(value))
         return value;
     if (!Mask().isEmpty()) {
         if (IsMaskedNumberType(type)) {

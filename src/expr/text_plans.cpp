@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -339,15 +340,25 @@ void Derive(TextPlan &plan)
     plan.Derived = true;
 }
 
-} // namespace
-
-const Entries &TokensOf(const QString &text, Entries &scratch, std::shared_ptr<TextPlan> *plan)
+// The plan of a text, made on its first use. A report evaluates the same few
+// text objects for every record: their texts are found again by where their
+// characters lie before any hashing. A text that owns its characters cannot
+// have them changed while it is held here, so the same place means the same
+// text.
+const std::shared_ptr<TextPlan> &PlanOf(const QString &text)
 {
-    if (SplitPlainText(text, scratch))
-        return scratch;
-    if (text.size() > MaxCachedTextLength) {
-        scratch = Tokenized(text);
-        return scratch;
+    struct Recent
+    {
+        QString Text;
+        std::shared_ptr<TextPlan> Plan;
+    };
+    thread_local std::array<Recent, 8> recent;
+    thread_local size_t nextRecent = 0;
+    const bool holdable = text.data_ptr().isMutable();
+    if (holdable) {
+        for (const Recent &r : recent)
+            if (r.Text.constData() == text.constData() && r.Text.size() == text.size())
+                return r.Plan;
     }
     thread_local QHash<QString, std::shared_ptr<TextPlan>> cache;
     auto it = cache.find(text);
@@ -358,12 +369,30 @@ const Entries &TokensOf(const QString &text, Entries &scratch, std::shared_ptr<T
         fresh->Tokens = Tokenized(text);
         it = cache.insert(text, std::move(fresh));
     }
-    TextPlan &found = **it;
-    if (!found.Derived && ++found.Uses >= 2)
-        Derive(found);
+    if (!holdable)
+        return *it;
+    Recent &slot = recent[nextRecent];
+    nextRecent = (nextRecent + 1) % recent.size();
+    slot = {text, *it};
+    return slot.Plan;
+}
+
+} // namespace
+
+const Entries &TokensOf(const QString &text, Entries &scratch, std::shared_ptr<TextPlan> *plan)
+{
+    if (SplitPlainText(text, scratch))
+        return scratch;
+    if (text.size() > MaxCachedTextLength) {
+        scratch = Tokenized(text);
+        return scratch;
+    }
+    const std::shared_ptr<TextPlan> &found = PlanOf(text);
+    if (!found->Derived && ++found->Uses >= 2)
+        Derive(*found);
     if (plan)
-        *plan = *it;
-    return found.Tokens;
+        *plan = found;
+    return found->Tokens;
 }
 
 bool SplitsBackTheSame(const Entries &entries, qsizetype joinedLength)

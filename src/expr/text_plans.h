@@ -80,6 +80,12 @@ struct CallPlan : CollectedCall
     // One per raw argument for separate arguments, one for the whole
     // collected text otherwise; empty for unevaluated arguments.
     std::vector<ArgumentShortcut> Shortcuts;
+    // Found on the first call through the built-in library.
+    mutable bool FunctionLooked = false;
+    mutable LibraryFunction Function = nullptr;
+    mutable CallMemory Memory;
+    // The arguments of the last evaluation, handed out again while they stay.
+    mutable QStringList LastArguments;
 };
 
 struct TextPlan

@@ -6,6 +6,7 @@
 #include "platform/device_metrics.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <typeinfo>
 #include <utility>
@@ -187,14 +188,46 @@ std::optional<uint32_t> PlainColorValue(const QString &color)
     }
     return rgb;
 }
+// A report's records carry a handful of colours over and over: the last
+// "#RRGGBB" texts met are remembered with their values.
+struct KnownColor
+{
+    std::array<char16_t, 7> Text{};
+    uint32_t Value = 0;
+};
+thread_local std::array<KnownColor, 4> g_knownColors;
+thread_local size_t g_nextKnownColor = 0;
+
+std::optional<uint32_t> KnownColorValue(const QString &color)
+{
+    // Only "#RRGGBB" texts are remembered; an empty slot never matches one.
+    if (color.size() != 7 || color.front() != u'#')
+        return std::nullopt;
+    for (const KnownColor &known : g_knownColors)
+        if (std::memcmp(known.Text.data(), color.constData(), sizeof(known.Text)) == 0)
+            return known.Value;
+    return std::nullopt;
+}
+
+void RememberColorValue(const QString &color, uint32_t value)
+{
+    KnownColor &slot = g_knownColors[g_nextKnownColor];
+    g_nextKnownColor = (g_nextKnownColor + 1) % g_knownColors.size();
+    std::memcpy(slot.Text.data(), color.constData(), sizeof(slot.Text));
+    slot.Value = value;
+}
 } // namespace
 
 // Every object record carries colours both ways, so these avoid the general
 // string parsing and formatting of the model for the usual "#RRGGBB".
 uint32_t ColorValueOf(const QString &color)
 {
-    if (const auto plain = PlainColorValue(color))
+    if (const auto known = KnownColorValue(color))
+        return *known;
+    if (const auto plain = PlainColorValue(color)) {
+        RememberColorValue(color, *plain);
         return *plain;
+    }
     if (color.isEmpty())
         return NoColorValue;
     return color.trimmed().isEmpty() ? NoColorValue : ColorToRgbValue(color);

@@ -32,6 +32,8 @@ public:
 private:
     PageCursor m_cursor;
     DensityScale m_scale;
+    // Whether records may be parsed straight from the page's bytes in memory.
+    bool m_fromBytes = false;
 };
 
 // Reads the visible byte (when the variant has one) and, for a visible

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -221,6 +222,16 @@ public:
             return;
         }
         SkipOnDevice(count);
+    }
+
+    // The bytes the span holds from the position on, up to the limit; none
+    // while reading from the device. A reader that parses them itself passes
+    // over what it took with Skip.
+    std::pair<const char *, int64_t> BytesAhead() const
+    {
+        if (m_spanPos < 0)
+            return {nullptr, 0};
+        return {SpanData(), std::max<int64_t>(0, std::min(m_limit, m_spanEnd) - m_spanPos)};
     }
 
     int64_t Pos() const;

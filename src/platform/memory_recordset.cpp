@@ -368,6 +368,7 @@ void MemoryRecordSet::RebuildFields()
     m_fields.clear();
     for (size_t i = 0; i < m_defs.size(); ++i)
         m_fields.push_back(std::make_unique<Field>(*this, static_cast<int>(i)));
+    FieldsRebuilt();
 }
 
 void MemoryRecordSet::RebuildView()

@@ -1,5 +1,13 @@
 #include "platform/recordset.h"
 
+#include <atomic>
+
+quint64 RecordSet::NextFieldsStamp()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 RecordField &RecordSet::FieldByName(const QString &name)
 {
     if (RecordField *field = FindField(name))

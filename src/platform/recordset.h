@@ -153,4 +153,17 @@ public:
     // A new, closed record set of the same engine on the same connection for
     // a one-value query; the caller sets SQL, opens and frees it.
     virtual std::unique_ptr<RecordSet> NewQuery() const = 0;
+
+    // Differs between any two record sets and changes whenever this one's
+    // fields are rebuilt: a field found by name may be used again for as long
+    // as the stamp it was found under stays.
+    quint64 FieldsStamp() const { return m_fieldsStamp; }
+
+protected:
+    // The engines call this whenever their field objects are made anew.
+    void FieldsRebuilt() { m_fieldsStamp = NextFieldsStamp(); }
+
+private:
+    static quint64 NextFieldsStamp();
+    quint64 m_fieldsStamp = NextFieldsStamp();
 };

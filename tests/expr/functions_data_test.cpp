@@ -115,6 +115,33 @@ TEST(DataFunctions, RepeatedTextsFollowTheirRecordSet)
     EXPECT_EQ(value(first), "14");
     first.report.Dataset = renamed.data;
     EXPECT_EQ(value(first), "FIELDVAL ( 'Qty' ) * 1.5");
+    // The same record set given new fields: Qty is renamed, then back again.
+    const auto refield = [&second](const char *quantity) {
+        second.data->Close();
+        second.data->SetFieldDefs({{"Price", ftFloat, 8}, {quantity, ftInteger, 4}});
+        second.data->AppendRow({2.0, 3});
+        second.data->Open();
+        second.GoTo(1);
+    };
+    refield("Quantity");
+    EXPECT_EQ(value(second), "FIELDVAL ( 'Qty' ) * 2");
+    refield("Qty");
+    EXPECT_EQ(value(second), "6");
+}
+
+// A text over characters it does not own may change under the same address:
+// it must be read again, not taken for the text seen there before.
+TEST(DataFunctions, ATextOverABufferThatChangesIsReadAgain)
+{
+    ReportWithData r = Orders();
+    r.GoTo(1);
+    char16_t buffer[] = u"FIELDVAL(Qty  ) * 2";
+    const QString text = QString::fromRawData(reinterpret_cast<const QChar *>(buffer),
+                                              qsizetype(std::size(buffer)) - 1);
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(r.report.ExpressionValue(0, text, nullptr), "6");
+    std::copy_n(u"Price", 5, buffer + 9);
+    EXPECT_EQ(r.report.ExpressionValue(0, text, nullptr), "5");
 }
 
 TEST(DataFunctions, WithoutAReportEveryCallStays)

@@ -1,6 +1,11 @@
 #include "expr/functions_format.h"
 
+#include <QLocale>
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -125,6 +130,91 @@ TEST(FormatNumbers, FloatMasks)
     FormatSettingsScope de(GermanSettings());
     EXPECT_EQ(KzFormat::FormatFloatMask("#,##0.00", 1234.5), "1.234,50");
     EXPECT_EQ(KzFormat::FixedTwoDecimals(2.5), "2,50");
+}
+
+// FixedTwoDecimals as it was first written, on Qt's text of the number.
+QString FixedOnQtText(double value)
+{
+    const KzFormat::DecimalDigits d = KzFormat::RoundQtDecimalText(std::fabs(value), 2);
+    QString out = d.whole + FormatSettings().DecimalSeparator + d.fraction;
+    if (value < 0 &&
+        std::any_of(out.begin(), out.end(), [](QChar c) { return c >= u'1' && c <= u'9'; }))
+        out.prepend(u'-');
+    return out;
+}
+
+TEST(FormatNumbers, FixedTwoDecimalsAtTheEdges)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0.0, "0.00"},
+        {-0.0, "0.00"},
+        {-0.004, "0.00"},
+        {-0.005, "-0.01"},
+        {0.125, "0.13"}, // halves go up on the shortest digits
+        {2.675, "2.68"}, // held as 2.67499999..., its shortest digits end in 5
+        {1.005, "1.01"},
+        {0.995, "1.00"},
+        {999.995, "1000.00"},
+        {-999.999, "-1000.00"},
+        {12.5, "12.50"},
+        {1e15 + 0.5, "1000000000000000.50"},
+        {1e21, "1000000000000000000000.00"},
+        {123456789012345678.0, "123456789012345680.00"},
+        {5e-324, "0.00"},
+        {1e-3, "0.00"},
+        {nan, "nan.00"},
+        {inf, "inf.00"},
+        {-inf, "inf.00"}, // no digit to carry the minus
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(KzFormat::FixedTwoDecimals(c.value), QString::fromLatin1(c.text)) << c.value;
+        EXPECT_EQ(KzFormat::FixedTwoDecimals(c.value), FixedOnQtText(c.value)) << c.value;
+    }
+    FormatSettingsScope de(GermanSettings());
+    EXPECT_EQ(KzFormat::FixedTwoDecimals(-1234.565), "-1234,57");
+    EXPECT_EQ(KzFormat::FixedTwoDecimals(-0.001), "0,00");
+}
+
+// Random bit patterns cover every exponent, money-like values the halves
+// that decide rounding.
+TEST(FormatNumbers, RoundingMatchesTheQtTextForManyValues)
+{
+    std::mt19937_64 random(20261214);
+    std::uniform_int_distribution<int> decimalsOf(0, 6);
+    for (int i = 0; i < 200000; ++i) {
+        double value = 0;
+        switch (i % 4) {
+        case 0: {
+            const quint64 bits = random();
+            std::memcpy(&value, &bits, sizeof value);
+            break;
+        }
+        case 1:
+            value = double(qint64(random() % 100000000) - 50000000) / 100.0;
+            break;
+        case 2:
+            value = double(qint64(random() % 2000000)) / 1000.0 + 0.0005;
+            break;
+        default:
+            value = std::ldexp(double(random() % 1000000), int(random() % 120) - 60);
+            break;
+        }
+        const int decimals = decimalsOf(random);
+        if (std::isfinite(value)) {
+            const auto expected = KzFormat::RoundQtDecimalText(std::fabs(value), decimals);
+            const auto actual = KzFormat::RoundDecimalText(std::fabs(value), decimals);
+            ASSERT_EQ(actual.whole, expected.whole) << value << " " << decimals;
+            ASSERT_EQ(actual.fraction, expected.fraction) << value << " " << decimals;
+        }
+        ASSERT_EQ(KzFormat::FixedTwoDecimals(value), FixedOnQtText(value)) << value;
+    }
 }
 
 TEST(FormatNumbers, ReadsTheLocaleSeparator)

@@ -149,6 +149,32 @@ TEST_F(PageStoreTest, TextCursorAgreesWithTheFullReader)
     EXPECT_EQ(shared, QStringLiteral("before"));
 }
 
+// A text whose length runs past its page, or is negative, is a broken file
+// for the light cursor as for every other reader.
+TEST_F(PageStoreTest, TextCursorRefusesATextLengthThePageCannotHold)
+{
+    for (const int32_t length : {-1, 1000, INT32_MAX}) {
+        auto store = PageStore::Create(Path("s.tmp"));
+        WriteHeader(*store);
+        const int64_t pageStart = store->Stream().size();
+        store->BeginPage(1);
+        StoreWriter w = store->Writer();
+        WriteObjectRecord(w, TextRecord(RecordKind::Text, QStringLiteral("text")));
+        store->WriteTail();
+        // Page length and number, kind, visible byte, the common part with
+        // its eight-character link: then the text's length.
+        const int64_t textLength = pageStart + 8 + 4 + 1 + 32 + 4 + 16 + 8;
+        StoreWriter(store->Stream()).PatchInt32(textLength, length);
+        store.reset();
+
+        auto reopened = PageStore::OpenReadOnly(Path("s.tmp"));
+        StoredTextCursor cursor(*reopened, 1);
+        StoredTextItem item;
+        QString text;
+        EXPECT_THROW(cursor.Next(item, text), EngineError) << length;
+    }
+}
+
 TEST_F(PageStoreTest, SmallestRecordsAndTailHaveTheirFixedSizes)
 {
     auto store = PageStore::Create(Path("s.tmp"));
@@ -308,10 +334,14 @@ TEST(RecordColours, AgreeWithTheModelConversions)
 {
     const char *strings[] = {"#102030", "#abcdef",    "#AbCdEf", "#FFFFFF", "#000000",  "",   "   ",
                              "FF8000",  "# 10 20 30", "#GG0000", "#12345",  "#1020304", "red"};
-    for (const char *s : strings) {
-        const QString color = QString::fromLatin1(s);
-        const uint32_t expected = color.trimmed().isEmpty() ? NoColorValue : ColorToRgbValue(color);
-        EXPECT_EQ(ColorValueOf(color), expected) << '"' << s << '"';
+    // Twice: the second time the colours met last are remembered ones.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const char *s : strings) {
+            const QString color = QString::fromLatin1(s);
+            const uint32_t expected =
+                color.trimmed().isEmpty() ? NoColorValue : ColorToRgbValue(color);
+            EXPECT_EQ(ColorValueOf(color), expected) << '"' << s << "\" pass " << pass;
+        }
     }
     const uint32_t values[] = {0x000000, 0x302010, 0xABCDEF, 0xFFFFFF, 0x0A0B0C};
     for (uint32_t value : values)

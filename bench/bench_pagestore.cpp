@@ -1,5 +1,7 @@
 // Page store throughput: writing text records and reading and drawing a page
-// of them back, as formatting, find and the preview do.
+// of them back, as formatting, find, the text export and the preview do.
+#include "export/export_document.h"
+#include "export/text_writer.h"
 #include "layout/pagedraw.h"
 #include "layout/pagestore.h"
 #include "layout/reportstore.h"
@@ -88,6 +90,28 @@ void BM_ReadPageIntoObjects(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * RecordsPerPage);
 }
 BENCHMARK(BM_ReadPageIntoObjects);
+
+// The text export's walk of a page: its records into entries in grid order,
+// the entries into text.
+void BM_TextExportPage(benchmark::State &state)
+{
+    StoredReport stored(20);
+    const ExportOptions options;
+    const std::vector<int> columns = ExportColumns({10}, options.ExportHorzCellDiff);
+    PageEntries entries(options, false);
+    TextDocumentWriter writer(options.ExportTextSeparator, options.ExportLineSeparator);
+    QByteArray out;
+    for (auto _ : state) {
+        entries.Collect(stored.report, 20, columns);
+        out.resize(0);
+        writer.StartPage(out);
+        for (const ExportEntry &entry : entries)
+            writer.Entry(entry, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * RecordsPerPage);
+}
+BENCHMARK(BM_TextExportPage);
 
 void BM_DrawPage(benchmark::State &state)
 {

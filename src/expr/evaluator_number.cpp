@@ -66,6 +66,40 @@ bool ValidNumberText(const QString &text, qsizetype begin, qsizetype end, char *
     return i == end;
 }
 
+// Plain decimals of up to fifteen digits, the numbers reports are made of,
+// are read without the general path: the digits as a whole number and the
+// power of ten both hold exactly in a double, so their quotient is the
+// correctly rounded value, the same the general reader gives.
+std::optional<double> PlainDecimal(const QString &text, qsizetype begin, qsizetype end)
+{
+    constexpr int MaxDigits = 15;
+    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = text[begin] == u'-';
+    qsizetype i = begin + (negative || text[begin] == u'+' ? 1 : 0);
+    qint64 digits = 0;
+    int count = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; i < end; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (++count > MaxDigits)
+                return std::nullopt;
+            digits = digits * 10 + (c - u'0');
+            decimals += point ? 1 : 0;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0)
+        return std::nullopt;
+    const double value = double(digits) / PowersOfTen[decimals];
+    return negative ? -value : value;
+}
+
 } // namespace
 
 std::optional<double> ParseNumber(const QString &text)
@@ -78,6 +112,8 @@ std::optional<double> ParseNumber(const QString &text)
         --end;
     if (begin == end)
         return std::nullopt;
+    if (const std::optional<double> plain = PlainDecimal(text, begin, end))
+        return plain;
     // Numbers of a report fit the buffer on the stack; longer texts get one
     // on the heap.
     std::array<char, 64> onStack;

@@ -24,6 +24,13 @@ constexpr int CalcSummary = 0;
 constexpr int CalcPage = 1;
 constexpr int CalcGroup = 2;
 
+// Whether an expression is empty or spaces only; asked for every record, so
+// without making a trimmed copy.
+bool IsBlank(const QString &s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isSpace(); });
+}
+
 QString TrimmedRight(const QString &s)
 {
     int end = s.size();
@@ -266,7 +273,7 @@ void PageFormatter::DetectGroupChanges()
                                      &m_report.SubgroupExpression2()};
     for (int level = 0; level < 3; ++level) {
         m_groupChanged[level] = false;
-        if (expressions[level]->trimmed().isEmpty())
+        if (IsBlank(*expressions[level]))
             continue;
         const QString value = m_report.ExpressionValue(0, *expressions[level], nullptr);
         bool changed = value != m_lastGroupValue[level];
@@ -615,14 +622,11 @@ void PageFormatter::FinishData()
     if (m_listSource && m_report.DataList && m_report.DataList->size() < m_report.RecNo)
         m_report.RecNo = static_cast<int32_t>(m_report.DataList->size());
     if (m_n > 0) {
-        if (!m_report.SubgroupExpression2().trimmed().isEmpty() &&
-            m_report.SubGroup2TotalsBand()->Visible())
+        if (!IsBlank(m_report.SubgroupExpression2()) && m_report.SubGroup2TotalsBand()->Visible())
             PrintTotalsBand(biSubGroup2Totals);
-        if (!m_report.SubgroupExpression1().trimmed().isEmpty() &&
-            m_report.SubGroup1TotalsBand()->Visible())
+        if (!IsBlank(m_report.SubgroupExpression1()) && m_report.SubGroup1TotalsBand()->Visible())
             PrintTotalsBand(biSubGroup1Totals);
-        if (!m_report.GroupExpression().trimmed().isEmpty() &&
-            m_report.GroupTotalsBand()->Visible())
+        if (!IsBlank(m_report.GroupExpression()) && m_report.GroupTotalsBand()->Visible())
             PrintTotalsBand(biGroupTotals);
     }
     PrintPageTotals();

@@ -2,8 +2,12 @@
 
 #include <QMap>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
 
 using namespace expr;
 
@@ -528,6 +532,38 @@ TEST(EvaluatorNumbers, FormatAndParse)
     };
     for (const auto &[text, number] : parses)
         EXPECT_EQ(ParseNumber(text), number) << text;
+}
+
+// Short plain decimals take a quicker path than other numbers: they must read
+// as exactly the double the general reader gives, negative zero included.
+TEST(NumberText, ShortDecimalsReadAsTheGeneralReaderReadsThem)
+{
+    const auto general = [](const std::string &text) {
+        double value = 0;
+        const char *from = text.data() + (text[0] == '+' ? 1 : 0);
+        std::from_chars(from, text.data() + text.size(), value);
+        return value;
+    };
+    std::mt19937_64 random(1214);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = int(random() % 17) + 1; // 16 and 17 go the general way
+        std::string text = i % 3 == 0 ? "-" : (i % 7 == 0 ? "+" : "");
+        const int point = int(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                text += '.';
+            text += char('0' + random() % 10);
+        }
+        const std::optional<double> read = ParseNumber(QString::fromStdString(text));
+        ASSERT_TRUE(read) << text;
+        const double expected = general(text);
+        ASSERT_EQ(std::memcmp(&*read, &expected, sizeof expected), 0) << text;
+    }
+    EXPECT_TRUE(std::signbit(*ParseNumber("-0.00")));
+    EXPECT_EQ(ParseNumber("1.2.3"), std::nullopt);
+    EXPECT_EQ(ParseNumber("."), std::nullopt);
+    EXPECT_EQ(ParseNumber("+"), std::nullopt);
+    EXPECT_EQ(ParseNumber("1 2"), std::nullopt);
 }
 
 } // namespace

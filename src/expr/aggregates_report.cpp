@@ -1,10 +1,12 @@
 // The aggregates' link to the report: the five per-level collections, filling
 // from the current record, and finding the calls before formatting starts.
+#include "data/report_data_source.h"
 #include "expr/aggregates.h"
 #include "expr/evaluator.h"
 #include "expr/functions_format.h"
 #include "model/printables.h"
 #include "model/trozedazi.h"
+#include "platform/recordset.h"
 
 namespace {
 
@@ -119,6 +121,12 @@ void TKZStat::Fill()
         const QString value = report.ExpressionValue(CalcTypeOf(Component), Condition, Component);
         if (!ConditionHolds(report, value, Component))
             return;
+    }
+    // Every record of a record set: its field is looked up once for all three.
+    if (!IsListKind(report.DataSourceType()) && report.Dataset) {
+        RecordField &field = report.Dataset->FieldByName(Field);
+        Take(ReportDataSource(report).DatasetFieldValue(field), field.IsNull(), field.DataType());
+        return;
     }
     Take(report.DSFieldValue(Field), report.DSFieldIsNull(Field), report.DSFieldDataType(Field));
 }

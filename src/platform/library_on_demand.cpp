@@ -8,12 +8,12 @@ void *LibraryOnDemand::symbol(const char *name)
 {
     std::call_once(m_opened, [this] {
         m_handle = dlopen(m_soname, RTLD_NOW | RTLD_LOCAL);
-        if (!m_handle)
-            m_openError = dlerror();
+        // The loader's reason starts with the library's name.
+        const char *reason = m_handle ? nullptr : dlerror();
+        m_openError = reason ? reason : m_soname;
     });
     if (!m_handle)
-        throw FscError(QStringLiteral("Cannot load %1: %2")
-                           .arg(QLatin1String(m_soname), QString::fromLocal8Bit(m_openError)));
+        throw FscError(QStringLiteral("Cannot load %1").arg(QString::fromLocal8Bit(m_openError)));
     dlerror();
     if (void *address = dlsym(m_handle, name))
         return address;

@@ -71,12 +71,45 @@ std::optional<QString> ShortestText(double number)
     return FixedLayout(negative, digits, count, exponent);
 }
 
+// Numbers with a few decimals, as amounts are, find their shortest digits
+// by scaling: the first k for which the number times 10^k rounds to a whole
+// m that reads back as the number (m / 10^k, both exact in a double, so the
+// quotient is correctly rounded) gives the digits of m. With m below 10^15
+// the scaled product is off by far less than a half, so no shorter k is
+// missed. Numbers outside the fixed layout's range or needing more digits
+// are left to the general path.
+std::optional<QString> ScaledText(double number)
+{
+    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double magnitude = std::fabs(number);
+    if (!(magnitude >= 1e-4 && magnitude < FirstSixteenDigitNumber))
+        return std::nullopt;
+    for (int k = 1; k < 16; ++k) {
+        const double scaled = magnitude * PowersOfTen[k];
+        if (scaled >= FirstSixteenDigitNumber)
+            return std::nullopt;
+        const auto whole = static_cast<qint64>(std::llround(scaled));
+        if (static_cast<double>(whole) >= FirstSixteenDigitNumber)
+            return std::nullopt;
+        if (static_cast<double>(whole) / PowersOfTen[k] != magnitude)
+            continue;
+        char digits[16];
+        const auto written = std::to_chars(digits, digits + sizeof digits, whole);
+        const int count = static_cast<int>(written.ptr - digits);
+        return FixedLayout(number < 0, digits, count, count - k - 1);
+    }
+    return std::nullopt;
+}
+
 // Fifteen significant digits as QString::number(number, 'g', 15) gives them,
 // without its slow exact-digit path. That path rounds a value lying exactly
 // halfway up where the shortest-digit formatter rounds to even, so a value
 // whose 16th and 17th digits read "50" keeps the slow path.
 QString FifteenDigitText(double number)
 {
+    if (std::optional<QString> scaled = ScaledText(number))
+        return *scaled;
     if (std::optional<QString> shortest = ShortestText(number))
         return *shortest;
     char digits[40];

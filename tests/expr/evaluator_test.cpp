@@ -534,6 +534,26 @@ TEST(EvaluatorNumbers, FormatAndParse)
         EXPECT_EQ(ParseNumber(text), number) << text;
 }
 
+// Numbers with few decimals print by scaling rather than through the
+// general digit search: the text must be the fifteen-digit one all the same.
+TEST(NumberText, FewDecimalsPrintAsFifteenDigitsDo)
+{
+    std::mt19937_64 random(1215);
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = int(random() % 8) + 1;
+        const double scale = std::pow(10.0, decimals);
+        double value = double(qint64(random() % 2000000000) - 1000000000) / scale;
+        if (i % 5 == 0) // near the ends of the fixed layout and of fifteen digits
+            value = std::ldexp(double(random() % 100000 + 1), int(random() % 80) - 60);
+        if (value == 0)
+            continue;
+        ASSERT_EQ(FormatNumber(value), QString::number(value, 'g', 15)) << value;
+    }
+    for (const double value : {0.0001, 0.00009999, 99999999999999.9, 999999999999999.9, 0.1 + 0.2,
+                               1.0 / 3, -2.675, 1e-4 + 1e-19})
+        EXPECT_EQ(FormatNumber(value), QString::number(value, 'g', 15)) << value;
+}
+
 // Short plain decimals take a quicker path than other numbers: they must read
 // as exactly the double the general reader gives, negative zero included.
 TEST(NumberText, ShortDecimalsReadAsTheGeneralReaderReadsThem)

@@ -9,6 +9,8 @@
 #include "platform/canvas.h"
 #include "platform/device_metrics.h"
 
+#include <utility>
+
 namespace {
 bool IsReadingState(TKZObjectState s)
 {
@@ -118,10 +120,10 @@ void DrawObject(TKZPrintable &o, Canvas *canvas, TRect &out, bool &visible, bool
         o.DrawForeGround(canvas, out);
 }
 
-TextPart TextOf(TKZLabel &label, const QString &text)
+TextPart TextOf(TKZLabel &label, QString text)
 {
     TextPart part;
-    part.Text = text;
+    part.Text = std::move(text);
     const bool hi = label.IsHighlighted();
     part.FontSize = hi ? label.HighlightFontSize() : label.FontSize();
     part.FontStyle = hi ? label.HighlightFontStyle() : label.FontStyle();

@@ -68,12 +68,13 @@ int32_t FamilyOf(const TKZPrintable &object)
 // name comparison; a class met under a second address is merely looked up again.
 int32_t CachedFamilyOf(const TKZPrintable &object)
 {
-    thread_local std::vector<std::pair<const std::type_info *, int32_t>> known;
-    // Objects of one class usually follow each other.
+    // Objects of one class usually follow each other. The last one is asked
+    // before the list is reached, whose first use each call would check.
     thread_local std::pair<const std::type_info *, int32_t> last{nullptr, 0};
     const std::type_info *type = &typeid(object);
     if (last.first == type)
         return last.second;
+    thread_local std::vector<std::pair<const std::type_info *, int32_t>> known;
     for (const auto &entry : known) {
         if (entry.first == type) {
             last = entry;

@@ -43,6 +43,10 @@ std::vector<ObjectRecord> SampleRecords()
     records.push_back(band);
     records.push_back(TextRecord(RecordKind::Text, QStringLiteral("Grüße\tand tab")));
     records.push_back(TextRecord(201, QString()));
+    // Texts and links longer than the room a record part is collected in.
+    ObjectRecord longText = TextRecord(RecordKind::Text, QString(300, u'x') + u'\u00e9');
+    longText.Common.HyperLink = QString(200, u'l');
+    records.push_back(longText);
     ObjectRecord shape;
     shape.Kind = 206;
     shape.Shape = {{1, 2, 3, 4}, 1, 3, 14, 5, 7, 2, QStringLiteral("a"), NoColorValue, 0xFF};

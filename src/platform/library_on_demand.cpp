@@ -13,7 +13,8 @@ void *LibraryOnDemand::symbol(const char *name)
         m_openError = reason ? reason : m_soname;
     });
     if (!m_handle)
-        throw FscError(QStringLiteral("Cannot load %1").arg(QString::fromLocal8Bit(m_openError)));
+        throw FscError(
+            QStringLiteral("Cannot load %1").arg(QString::fromLocal8Bit(m_openError->c_str())));
     dlerror();
     if (void *address = dlsym(m_handle, name))
         return address;

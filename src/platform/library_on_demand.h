@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 // A shared library that the program opens the first time one of its functions
@@ -29,7 +30,10 @@ private:
     const char *m_soname;
     std::once_flag m_opened;
     void *m_handle = nullptr;
-    std::string m_openError;
+    // Optional because clang cannot constant-initialise libstdc++'s empty
+    // string, and these objects must be ready before any static constructor
+    // of another file calls through them.
+    std::optional<std::string> m_openError;
 };
 
 // Defines the C function NAME with the library's own signature, which the

@@ -52,7 +52,8 @@ FSC_FORWARD_ON_DEMAND(cups, const char *, ippGetString,
                       (attribute, element, language))
 FSC_FORWARD_ON_DEMAND(cups, void, ppdClose, (ppd_file_t * ppd), (ppd))
 FSC_FORWARD_ON_DEMAND(cups, ppd_attr_t *, ppdFindAttr,
-                      (ppd_file_t * ppd, const char *name, const char *spec), (ppd, name, spec))
+                      (ppd_file_t * ppd, const char *name, const char *selector),
+                      (ppd, name, selector))
 FSC_FORWARD_ON_DEMAND(cups, ppd_choice_t *, ppdFindChoice,
                       (ppd_option_t * option, const char *name), (option, name))
 FSC_FORWARD_ON_DEMAND(cups, ppd_option_t *, ppdFindOption, (ppd_file_t * ppd, const char *keyword),

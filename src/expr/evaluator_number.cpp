@@ -73,8 +73,6 @@ bool ValidNumberText(const QString &text, qsizetype begin, qsizetype end, char *
 std::optional<double> PlainDecimal(const QString &text, qsizetype begin, qsizetype end)
 {
     constexpr int MaxDigits = 15;
-    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const bool negative = text[begin] == u'-';
     qsizetype i = begin + (negative || text[begin] == u'+' ? 1 : 0);
     qint64 digits = 0;
@@ -96,7 +94,7 @@ std::optional<double> PlainDecimal(const QString &text, qsizetype begin, qsizety
     }
     if (count == 0)
         return std::nullopt;
-    const double value = double(digits) / PowersOfTen[decimals];
+    const double value = double(digits) / ExactPowersOfTen[decimals];
     return negative ? -value : value;
 }
 

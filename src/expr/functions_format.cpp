@@ -1,6 +1,7 @@
 #include "expr/functions_format.h"
 
 #include "expr/function_library.h"
+#include "platform/number_text.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <QTime>
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -617,24 +617,12 @@ bool HasNonZeroDigit(const char *digits, size_t length)
 bool RoundShortestDigits(double nonNegative, int decimals, char *out, size_t &wholeLength,
                          size_t &length)
 {
-    if (!std::isfinite(nonNegative) || std::signbit(nonNegative))
+    ShortestDigits shortest;
+    if (std::signbit(nonNegative) || !FindShortestDigits(nonNegative, shortest))
         return false;
-    char scientific[40];
-    const auto written = std::to_chars(scientific, scientific + sizeof scientific, nonNegative,
-                                       std::chars_format::scientific);
-    if (written.ec != std::errc())
-        return false;
-    char digits[20];
-    int count = 0;
-    const char *p = scientific;
-    for (; p < written.ptr && *p != 'e'; ++p) {
-        if (*p != '.')
-            digits[count++] = *p;
-    }
-    int exponent = 0;
-    if (p == written.ptr ||
-        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), written.ptr, exponent).ec != std::errc())
-        return false;
+    const char *digits = shortest.Digits;
+    const int count = shortest.Count;
+    const int exponent = shortest.Exponent;
     // The first digit stands for 10^exponent: point is the count of digits
     // before the decimal point, fixed text as it would print.
     const int point = exponent + 1;

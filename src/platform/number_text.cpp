@@ -47,28 +47,16 @@ std::optional<QString> ShortestText(double number)
 {
     if (std::fabs(number) < std::numeric_limits<double>::min())
         return std::nullopt;
-    char scientific[40];
-    const auto written = std::to_chars(scientific, scientific + sizeof scientific, number,
-                                       std::chars_format::scientific);
-    if (written.ec != std::errc())
+    ShortestDigits shortest;
+    if (!FindShortestDigits(number, shortest) || shortest.Count > 15)
         return std::nullopt;
-    const char *p = scientific;
-    const bool negative = *p == '-';
-    p += negative ? 1 : 0;
-    char digits[16];
-    int count = 0;
-    for (; p < written.ptr && *p != 'e'; ++p) {
-        if (*p == '.')
-            continue;
-        if (count == 15)
-            return std::nullopt;
-        digits[count++] = *p;
-    }
-    int exponent = 0;
-    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), written.ptr, exponent);
-    if (exponent < -4 || exponent >= 15)
+    if (shortest.Exponent < -4 || shortest.Exponent >= 15) {
+        char scientific[40];
+        const auto written = std::to_chars(scientific, scientific + sizeof scientific, number,
+                                           std::chars_format::scientific);
         return QString::fromLatin1(scientific, written.ptr - scientific);
-    return FixedLayout(negative, digits, count, exponent);
+    }
+    return FixedLayout(shortest.Negative, shortest.Digits, shortest.Count, shortest.Exponent);
 }
 
 // Numbers with a few decimals, as amounts are, find their shortest digits
@@ -80,19 +68,17 @@ std::optional<QString> ShortestText(double number)
 // are left to the general path.
 std::optional<QString> ScaledText(double number)
 {
-    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const double magnitude = std::fabs(number);
     if (!(magnitude >= 1e-4 && magnitude < FirstSixteenDigitNumber))
         return std::nullopt;
     for (int k = 1; k < 16; ++k) {
-        const double scaled = magnitude * PowersOfTen[k];
+        const double scaled = magnitude * ExactPowersOfTen[k];
         if (scaled >= FirstSixteenDigitNumber)
             return std::nullopt;
         const auto whole = static_cast<qint64>(std::llround(scaled));
         if (static_cast<double>(whole) >= FirstSixteenDigitNumber)
             return std::nullopt;
-        if (static_cast<double>(whole) / PowersOfTen[k] != magnitude)
+        if (static_cast<double>(whole) / ExactPowersOfTen[k] != magnitude)
             continue;
         char digits[16];
         const auto written = std::to_chars(digits, digits + sizeof digits, whole);
@@ -125,6 +111,28 @@ QString FifteenDigitText(double number)
 }
 
 } // namespace
+
+bool FindShortestDigits(double number, ShortestDigits &out)
+{
+    if (!std::isfinite(number))
+        return false;
+    char scientific[40];
+    const auto written = std::to_chars(scientific, scientific + sizeof scientific, number,
+                                       std::chars_format::scientific);
+    if (written.ec != std::errc())
+        return false;
+    const char *p = scientific;
+    out.Negative = *p == '-';
+    p += out.Negative ? 1 : 0;
+    out.Count = 0;
+    for (; p < written.ptr && *p != 'e'; ++p) {
+        if (*p != '.')
+            out.Digits[out.Count++] = *p;
+    }
+    return p < written.ptr &&
+           std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), written.ptr, out.Exponent).ec ==
+               std::errc();
+}
 
 QString DoubleText(double number)
 {

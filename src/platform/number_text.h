@@ -7,3 +7,20 @@
 // decimal separator, as the platform the templates come from writes them.
 // Integer fields are no doubles and keep every digit (their own text).
 QString DoubleText(double number);
+
+// 10^k for k from 0 to 15, each held exactly in a double: a whole number of
+// up to fifteen digits divided by one of them is correctly rounded.
+inline constexpr double ExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The shortest digits that read back as a finite number (at most 17), and the
+// decimal exponent of the first: 1234.5 gives "12345" with exponent 3.
+struct ShortestDigits
+{
+    char Digits[17];
+    int Count = 0;
+    int Exponent = 0;
+    bool Negative = false;
+};
+// False for infinities and NaN.
+bool FindShortestDigits(double number, ShortestDigits &out);

@@ -659,9 +659,8 @@ void PageFormatter::PatchPageCountAnchor(int64_t position)
     QString text = part.Text;
     text.replace(expr::PageCountPlaceholder, QString::number(m_report.PageCount));
     const QString evaluated = m_report.ExpressionValue(0, text, nullptr);
-    StoreWriter writer(device);
-    writer.Seek(position);
-    writer.WriteString(FitPatchedText(evaluated, static_cast<int>(part.Text.size()), part.Align));
+    store.RewriteString(position,
+                        FitPatchedText(evaluated, static_cast<int>(part.Text.size()), part.Align));
     device.seek(saved);
 }
 

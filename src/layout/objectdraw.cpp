@@ -198,8 +198,10 @@ void TKZLabel::DrawForeGround(Canvas *canvas, TRect &OutRect)
         const TextPart part = TextOf(*this, Value());
         StoreWriter w = RecordWriter(*this);
         TROZedazi *report = OwnReport();
-        if (report->AnchorsForDoblePass && part.Text.contains(expr::PageCountPlaceholder))
+        if (report->AnchorsForDoblePass && part.Text.contains(expr::PageCountPlaceholder)) {
             report->AnchorsForDoblePass->append(QString::number(w.Pos()));
+            report->PageCountAnchors.push_back({w.Pos(), part.Text, part.Align});
+        }
         WriteTextPart(w, part);
         return;
     }

@@ -200,7 +200,8 @@ void TKZLabel::DrawForeGround(Canvas *canvas, TRect &OutRect)
         TROZedazi *report = OwnReport();
         if (report->AnchorsForDoblePass && part.Text.contains(expr::PageCountPlaceholder)) {
             report->AnchorsForDoblePass->append(QString::number(w.Pos()));
-            RequireStore(*report).ExpectRewrite(w.Pos());
+            report->PageCountAnchors.push_back({w.Pos(), part.Text, part.Align});
+            RequireStore(*report).ExpectRewrite(w.Pos(), part.Text.size());
         }
         WriteTextPart(w, part);
         return;

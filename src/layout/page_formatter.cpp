@@ -57,6 +57,7 @@ public:
     ~RunCleanup()
     {
         m_report.AnchorsForDoblePass.reset();
+        m_report.PageCountAnchors.clear();
         FormattingInProgress() = false;
         m_report.FreeTempResources();
     }
@@ -174,6 +175,7 @@ void PageFormatter::Prepare()
     m_listSource = IsListKind(m_report.DataSourceType());
     FormattingInProgress() = true;
     m_report.AnchorsForDoblePass = QStringList();
+    m_report.PageCountAnchors.clear();
     for (int calcType = CalcSummary; calcType <= 4; ++calcType)
         ResetLevel(calcType);
 }
@@ -637,30 +639,35 @@ void PageFormatter::FinishData()
 
 void PageFormatter::FinishStore()
 {
-    const QStringList anchors = *m_report.AnchorsForDoblePass;
-    for (const QString &anchor : anchors)
-        PatchPageCountAnchor(anchor.toLongLong());
+    const bool patched = !m_report.PageCountAnchors.empty();
+    PatchPageCountAnchors();
     PageStore &store = RequireStore(m_report);
     store.EndPage();
     store.WriteTail();
     m_report.CurrentPage = 1;
-    if (!m_report.Visible || !anchors.isEmpty())
+    if (!m_report.Visible || patched)
         m_report.DrawPage(false, false, 1, m_zoomFactor, m_image1, m_image2, m_previewFormCanvas);
 }
 
-void PageFormatter::PatchPageCountAnchor(int64_t position)
+// Every anchor keeps the length it was written with, so the count goes in
+// place. The texts were kept when they were written: reading each one back
+// cost a seek and a buffer refill apiece, one per page of a "Page X of Y" report.
+void PageFormatter::PatchPageCountAnchors()
 {
+    if (m_report.PageCountAnchors.empty())
+        return;
     PageStore &store = RequireStore(m_report);
     QIODevice &device = store.Stream();
     const int64_t saved = device.pos();
-    device.seek(position);
-    StoreReader reader(device, store.RecordVariant());
-    const TextPart part = ReadTextPart(reader);
-    QString text = part.Text;
-    text.replace(expr::PageCountPlaceholder, QString::number(m_report.PageCount));
-    const QString evaluated = m_report.ExpressionValue(0, text, nullptr);
-    store.RewriteString(position,
-                        FitPatchedText(evaluated, static_cast<int>(part.Text.size()), part.Align));
+    const QString pageCount = QString::number(m_report.PageCount);
+    for (const TROZedazi::PageCountAnchor &anchor : m_report.PageCountAnchors) {
+        QString text = anchor.Text;
+        text.replace(expr::PageCountPlaceholder, pageCount);
+        const QString evaluated = m_report.ExpressionValue(0, text, nullptr);
+        store.RewriteString(
+            anchor.Position,
+            FitPatchedText(evaluated, static_cast<int>(anchor.Text.size()), anchor.Align));
+    }
     device.seek(saved);
 }
 

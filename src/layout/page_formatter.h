@@ -75,7 +75,7 @@ private:
     void DoPendingFills();
     void ResetLevel(int calcType);
 
-    void PatchPageCountAnchor(int64_t position);
+    void PatchPageCountAnchors();
     Canvas &Measuring();
 
     TROZedazi &m_report;

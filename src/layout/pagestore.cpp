@@ -154,7 +154,8 @@ void PageStore::HandOverPage(int64_t start, int64_t end, bool inOneWrite)
         page.Bytes = ReadBack(start, end);
     const auto first =
         std::lower_bound(m_expectedRewrites.begin(), m_expectedRewrites.end(), start);
-    page.LaterRewrites.assign(first, m_expectedRewrites.end());
+    for (auto expected = first; expected != m_expectedRewrites.end(); ++expected)
+        page.LaterRewrites.push_back(expected->Position);
     if (m_leftEdges.size() != m_edgesHandedOver) {
         page.LeftEdges = m_leftEdges;
         m_edgesHandedOver = m_leftEdges.size();
@@ -172,14 +173,16 @@ std::shared_ptr<const char> PageStore::ReadBack(int64_t start, int64_t end)
     return std::shared_ptr<const char>(bytes, bytes.get());
 }
 
-void PageStore::ExpectRewrite(int64_t position)
+void PageStore::ExpectRewrite(int64_t position, qsizetype length)
 {
     if (m_openPageLengthPos < 0 || position < m_openPageLengthPos)
         return;
     const auto at =
         std::lower_bound(m_expectedRewrites.begin(), m_expectedRewrites.end(), position);
-    if (at == m_expectedRewrites.end() || *at != position)
-        m_expectedRewrites.insert(at, position);
+    if (at != m_expectedRewrites.end() && at->Position == position)
+        at->Length = length;
+    else
+        m_expectedRewrites.insert(at, {position, length});
 }
 
 int32_t PageStore::PageHolding(int64_t position) const
@@ -191,11 +194,10 @@ int32_t PageStore::PageHolding(int64_t position) const
 void PageStore::RewriteString(int64_t position, const QString &text)
 {
     QIODevice &device = Stream();
-    StoreWriter w(device);
     const auto expected =
         std::lower_bound(m_expectedRewrites.begin(), m_expectedRewrites.end(), position);
-    const bool wasExpected = expected != m_expectedRewrites.end() && *expected == position &&
-                             w.WrittenInt32(position) == text.size();
+    const bool wasExpected = expected != m_expectedRewrites.end() &&
+                             expected->Position == position && expected->Length == text.size();
     const bool inOpenPage = m_openPageLengthPos >= 0 && position >= m_openPageLengthPos;
     if (inOpenPage && wasExpected) {
         // Final before anyone was handed the page.
@@ -205,12 +207,9 @@ void PageStore::RewriteString(int64_t position, const QString &text)
         if (page > 0 && (m_firstUnexpectedRewrite == 0 || page < m_firstUnexpectedRewrite))
             m_firstUnexpectedRewrite = page;
     }
-    const int64_t back = device.pos();
+    StoreWriter w(device);
     w.Seek(position);
     w.WriteString(text);
-    if (!device.seek(back))
-        throw EngineError(
-            QStringLiteral("Cannot write the page file: %1").arg(device.errorString()));
 }
 
 void PageStore::AddLeftEdge(int32_t left)

@@ -81,12 +81,14 @@ public:
     // record is in the file. A sink may keep the page as long as it likes.
     using PageSink = std::function<void(FinishedPage &&page)>;
     void SetPageSink(PageSink sink) { m_pageSink = std::move(sink); }
-    // Tells that a string starting at position in the open page will be
-    // written again by RewriteString before the store is complete.
-    void ExpectRewrite(int64_t position);
+    // Tells that the string of length characters starting at position in the
+    // open page will be written again by RewriteString before the store is
+    // complete.
+    void ExpectRewrite(int64_t position, qsizetype length);
     // Writes text over the string at position, which must be as long: the
     // way to change a page after its end. A rewrite that was not expected, or
-    // that changes the length, is remembered by the page it falls in.
+    // that changes the length, is remembered by the page it falls in. The
+    // device is left where the string ends.
     void RewriteString(int64_t position, const QString &text);
     // The first ended page that RewriteString changed without its being
     // expected; 0 when there is none.
@@ -133,7 +135,13 @@ private:
     PendingWrites m_pending;
     bool m_writerStarted = false;
     PageSink m_pageSink;
-    std::vector<int64_t> m_expectedRewrites; // ascending
+    struct ExpectedRewrite
+    {
+        int64_t Position;
+        qsizetype Length;
+        bool operator<(int64_t position) const { return Position < position; }
+    };
+    std::vector<ExpectedRewrite> m_expectedRewrites; // by position
     size_t m_edgesHandedOver = 0;
     int32_t m_firstUnexpectedRewrite = 0;
 };

@@ -188,6 +188,15 @@ public:
     bool RemoveFilterOnUnload = false;
     // Page-store positions (decimal text) of texts holding the page-count placeholder.
     std::optional<QStringList> AnchorsForDoblePass;
+    // What each of those anchors was written with, in the same order, so that
+    // the page count goes in at the end without reading the store back.
+    struct PageCountAnchor
+    {
+        int64_t Position = 0;
+        QString Text;
+        int32_t Align = 0;
+    };
+    std::vector<PageCountAnchor> PageCountAnchors;
     // Page store while formatting or previewing; the open file of a static report.
     std::shared_ptr<QIODevice> Stream;
     std::shared_ptr<PageStore> Store;

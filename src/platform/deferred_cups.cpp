@@ -1,5 +1,6 @@
 // The CUPS functions the print path calls; libcups brings TLS, Kerberos and
 // Avahi with it, which only printing needs.
+#include "platform/deferred_libraries.h"
 #include "platform/library_on_demand.h"
 
 #include <cups/cups.h>
@@ -10,6 +11,11 @@
 
 namespace {
 constinit LibraryOnDemand cups("libcups.so.2");
+}
+
+void OpenCupsLibrary()
+{
+    cups.Open();
 }
 
 FSC_FORWARD_ON_DEMAND(cups, int, cupsAddOption,

@@ -4,7 +4,7 @@
 
 #include <dlfcn.h>
 
-void *LibraryOnDemand::symbol(const char *name)
+void LibraryOnDemand::Open()
 {
     std::call_once(m_opened, [this] {
         m_handle = dlopen(m_soname, RTLD_NOW | RTLD_LOCAL);
@@ -12,6 +12,11 @@ void *LibraryOnDemand::symbol(const char *name)
         const char *reason = m_handle ? nullptr : dlerror();
         m_openError = reason ? reason : m_soname;
     });
+}
+
+void *LibraryOnDemand::symbol(const char *name)
+{
+    Open();
     if (!m_handle)
         throw FscError(
             QStringLiteral("Cannot load %1").arg(QString::fromLocal8Bit(m_openError->c_str())));

@@ -24,6 +24,10 @@ public:
         return reinterpret_cast<Function>(symbol(name));
     }
 
+    // Opens the library ahead of its first call, for a thread that can do
+    // the loading while the caller's thread works; a failure is kept for that call.
+    void Open();
+
 private:
     void *symbol(const char *name);
 

@@ -2,6 +2,7 @@
 
 #include "connect/report_connection.h"
 #include "platform/codepage.h"
+#include "platform/deferred_libraries.h"
 #include "platform/errors.h"
 #include "print/print_errors.h"
 #include "shell/command_line.h"
@@ -15,6 +16,7 @@
 #include "ui/prompt.h"
 
 #include <QGuiApplication>
+#include <thread>
 
 namespace {
 
@@ -103,6 +105,12 @@ void LoadHeadlessLanguage(const ProcessState &state)
 int RunCommandLine(const QStringList &arguments, ReportSessionActions &session,
                    const StartupHooks &hooks)
 {
+    // Every formatting run asks CUPS for the printer's page, and loading
+    // libcups with all it brings takes longer than formatting a small report:
+    // it loads on a thread of its own while the template and the data are read.
+    std::jthread cupsLoader;
+    if (arguments.size() > 1)
+        cupsLoader = std::jthread(OpenCupsLibrary);
     EstablishApplicationIdentity();
     ProcessState &state = Process();
     state.Reset();

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -328,7 +329,7 @@ TEST_F(PageStoreTest, RewritesOfEndedPagesAreToldApart)
         StoreWriter w = store->Writer();
         const int64_t at = w.Pos();
         if (expected)
-            store->ExpectRewrite(at);
+            store->ExpectRewrite(at, qsizetype(std::strlen(value)));
         w.WriteString(QString::fromLatin1(value));
         return at;
     };

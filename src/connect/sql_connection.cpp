@@ -21,6 +21,7 @@
 #include <QSqlRecord>
 #include <functional>
 #include <optional>
+#include <utility>
 
 QString EngineMessage(const QSqlError &error)
 {
@@ -616,7 +617,33 @@ QSqlDatabase SqlConnection::Database() const
 {
     if (IsFolderReaderDriver(m_settings.Driver))
         return QSqlDatabase();
+    FinishBackgroundReader();
     return QSqlDatabase::database(m_name, false);
+}
+
+void SqlConnection::SetBackgroundReader(const void *reader, std::function<void()> takeRemainingRows)
+{
+    FinishBackgroundReader();
+    m_reader = reader;
+    m_takeRemainingRows = std::move(takeRemainingRows);
+}
+
+void SqlConnection::DropBackgroundReader(const void *reader)
+{
+    if (m_reader != reader)
+        return;
+    m_reader = nullptr;
+    m_takeRemainingRows = nullptr;
+}
+
+void SqlConnection::FinishBackgroundReader() const
+{
+    if (!m_reader)
+        return;
+    // Dropped first: the reader may drop itself, or use the database, meanwhile.
+    const std::function<void()> takeRemainingRows = std::exchange(m_takeRemainingRows, nullptr);
+    m_reader = nullptr;
+    takeRemainingRows();
 }
 
 TFieldType FieldTypeOfMetaType(int metaTypeId)

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QSqlError;
@@ -70,37 +71,65 @@ public:
     void Connect();
     void Disconnect();
     bool Connected() const;
+    // The database, for any use: a record set still reading rows of it on
+    // another thread takes them all in first, as the driver's calls and that
+    // reader must never meet on one database handle.
     QSqlDatabase Database() const;
 
+    // Registers (replaces) the record set that reads on another thread, and
+    // how it takes in the rest of its rows; it drops itself when it goes.
+    void SetBackgroundReader(const void *reader, std::function<void()> takeRemainingRows);
+    void DropBackgroundReader(const void *reader);
+
 private:
+    void FinishBackgroundReader() const;
+
     SqlSettings m_settings;
     QString m_name;
     bool m_folderOpen = false;
+    mutable const void *m_reader = nullptr;
+    mutable std::function<void()> m_takeRemainingRows;
 };
 
 // A record set of a QtSql database: opening runs the command and reads every
 // row into memory, so the report walks, filters and sorts it client-side.
 // Parameters are bound as parameters, one per occurrence in the command.
+// On SQLite the first rows are read on opening and the rest on a thread of
+// their own while the report works on the first ones.
 class SqlRecordSet : public MemoryRecordSet
 {
 public:
     SqlRecordSet(std::shared_ptr<SqlConnection> connection, RecordSetEngine engine);
+    ~SqlRecordSet() override;
 
     void SetSQL(const QString &text) override;
     std::unique_ptr<RecordSet> NewQuery() const override;
     const std::shared_ptr<SqlConnection> &Connection() const { return m_connection; }
+    // Rows read on opening, and in each chunk of the reader thread.
+    void SetRowsPerChunk(size_t rows) { m_rowsPerChunk = std::max<size_t>(rows, 1); }
 
 protected:
     void OpenData() override;
     void CloseData() override;
+    std::optional<int> CountAllRows() override;
 
 private:
+    struct OpenStatement;
+
     QString CommandText() const;
+    void ReadSQLiteRows(OpenStatement statement);
+    void EndStatement();
     std::vector<QVariant> BoundValues(const QStringList &names, ParameterTarget target);
     void ReadMariaDbRows(const QSqlDatabase &db, const QString &command,
                          const std::vector<QVariant> &parameters);
 
     std::shared_ptr<SqlConnection> m_connection;
+    size_t m_rowsPerChunk = 4096;
+    // The SQLite statement a reader thread still reads from, and the command
+    // and values it ran with.
+    std::unique_ptr<QSqlQuery> m_readQuery;
+    QString m_readCommand;
+    std::vector<QVariant> m_readValues;
 };
 
 // The engine's own words for an error, or a general message when it has none.

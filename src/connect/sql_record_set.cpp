@@ -6,10 +6,12 @@
 #include "connect/sqlite_rows.h"
 #include "connect/typed_parameters.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 
 namespace {
 
@@ -21,6 +23,23 @@ QVariant StoredValue(const QVariant &value)
     return value;
 }
 
+using DateColumns = std::vector<std::optional<TFieldType>>;
+
+// One row of the statement into the columns: values that need no conversion
+// go straight in.
+template <typename ColumnAt>
+void AppendSQLiteRow(const SQLiteRows &rows, const DateColumns &dates, ColumnAt columnAt)
+{
+    for (size_t i = 0; i < dates.size(); ++i) {
+        const int at = static_cast<int>(i);
+        StoredColumn &column = columnAt(at);
+        if (dates[i])
+            column.push_back(SQLiteDateValue(rows.Value(at), *dates[i]));
+        else
+            rows.AppendValue(at, column);
+    }
+}
+
 FieldDef StoredFieldDef(const QSqlField &field, TFieldType type)
 {
     const int size = type == ftString ? (field.length() > 0 ? field.length() : 255) : 0;
@@ -28,6 +47,14 @@ FieldDef StoredFieldDef(const QSqlField &field, TFieldType type)
 }
 
 } // namespace
+
+struct SqlRecordSet::OpenStatement
+{
+    std::unique_ptr<QSqlQuery> Query;
+    QString Command;
+    std::vector<QVariant> Values;
+    DateColumns Dates;
+};
 
 SqlRecordSet::SqlRecordSet(std::shared_ptr<SqlConnection> connection, RecordSetEngine engine)
     : MemoryRecordSet(engine), m_connection(std::move(connection))
@@ -68,8 +95,14 @@ QString SqlRecordSet::CommandText() const
     return SQL();
 }
 
+SqlRecordSet::~SqlRecordSet()
+{
+    EndStatement();
+}
+
 void SqlRecordSet::OpenData()
 {
+    EndStatement();
     m_connection->Connect();
     if (IsFolderReaderDriver(m_connection->Settings().Driver)) {
         std::vector<RecordSetParam> params;
@@ -86,25 +119,25 @@ void SqlRecordSet::OpenData()
                         BoundValues(names, ParameterTarget::Typed));
         return;
     }
-    QSqlQuery query(m_connection->Database());
-    query.setForwardOnly(true);
-    if (!query.prepare(command))
-        throw RecordSetError(EngineMessage(query.lastError()));
+    auto query = std::make_unique<QSqlQuery>(m_connection->Database());
+    query->setForwardOnly(true);
+    if (!query->prepare(command))
+        throw RecordSetError(EngineMessage(query->lastError()));
     const ParameterTarget target = m_connection->Settings().Driver == QLatin1String("QSQLITE")
                                        ? ParameterTarget::SQLite
                                        : ParameterTarget::Typed;
-    const std::vector<QVariant> values = BoundValues(names, target);
+    std::vector<QVariant> values = BoundValues(names, target);
     for (size_t i = 0; i < values.size(); ++i)
-        query.bindValue(static_cast<int>(i), values[i]);
-    if (!query.exec())
-        throw RecordSetError(EngineMessage(query.lastError()));
+        query->bindValue(static_cast<int>(i), values[i]);
+    if (!query->exec())
+        throw RecordSetError(EngineMessage(query->lastError()));
 
-    const QSqlRecord record = query.record();
-    auto dateColumns = SQLiteDateColumns(query);
+    const QSqlRecord record = query->record();
+    DateColumns dateColumns = SQLiteDateColumns(*query);
     dateColumns.resize(static_cast<size_t>(record.count()));
     const bool firebird = m_connection->Settings().Driver == QLatin1String("QIBASE");
     std::vector<bool> textBlobs =
-        firebird ? FirebirdTextBlobColumns(query, m_connection->Database()) : std::vector<bool>();
+        firebird ? FirebirdTextBlobColumns(*query, m_connection->Database()) : std::vector<bool>();
     textBlobs.resize(static_cast<size_t>(record.count()));
     const QString blobCharacterSet =
         firebird ? FirebirdCharacterSet(m_connection->Settings().ConnectOptions) : QString();
@@ -120,8 +153,9 @@ void SqlRecordSet::OpenData()
     SetFieldDefs(std::move(defs));
     const int columns = record.count();
     // The first row comes through the driver, which has stepped to it already;
-    // on SQLite the rest come from the statement.
-    SQLiteRows direct(query);
+    // on SQLite the rest come from the statement: a first chunk here, the
+    // others on a reader thread.
+    SQLiteRows direct(*query);
     auto stored = [&](QVariant value, size_t i) {
         if (textBlobs[i])
             value = FirebirdBlobText(value, blobCharacterSet);
@@ -129,38 +163,90 @@ void SqlRecordSet::OpenData()
     };
     bool fromDriver = true;
     std::vector<QVariant> row(static_cast<size_t>(columns));
-    for (bool more = query.next(); more;) {
+    bool more = query->next();
+    for (size_t held = 0; more && (fromDriver || held < m_rowsPerChunk); ++held) {
         if (fromDriver) {
             for (size_t i = 0; i < row.size(); ++i) {
                 const int at = static_cast<int>(i);
-                row[i] = stored(query.isNull(at) ? QVariant() : StoredValue(query.value(at)), i);
+                row[i] = stored(query->isNull(at) ? QVariant() : StoredValue(query->value(at)), i);
             }
             AppendRowValues(row);
         } else {
-            // Values that need no conversion go straight into the columns.
-            for (size_t i = 0; i < row.size(); ++i) {
-                const int at = static_cast<int>(i);
-                StoredColumn &column = AppendingColumn(at);
-                if (textBlobs[i] || dateColumns[i])
-                    column.push_back(stored(direct.Value(at), i));
-                else
-                    direct.AppendValue(at, column);
-            }
+            AppendSQLiteRow(direct, dateColumns,
+                            [this](int at) -> StoredColumn & { return AppendingColumn(at); });
             EndAppendedRow();
         }
         fromDriver = !direct.Available();
         try {
-            more = fromDriver ? query.next() : direct.Next();
+            more = fromDriver ? query->next() : direct.Next();
         } catch (const RecordSetError &) {
             ClearRows();
             throw;
         }
     }
-    if (query.lastError().isValid()) {
+    if (query->lastError().isValid()) {
         // A read that broke off hands nothing on.
         ClearRows();
-        throw RecordSetError(EngineMessage(query.lastError()));
+        throw RecordSetError(EngineMessage(query->lastError()));
     }
+    if (more)
+        ReadSQLiteRows({std::move(query), command, std::move(values), std::move(dateColumns)});
+}
+
+// The statement stands on a row not read yet; the reader thread reads it and
+// the rest. Only SQLite's own calls run there, on the statement alone: the
+// connection serves nothing else until the reader is done (see Database).
+void SqlRecordSet::ReadSQLiteRows(OpenStatement statement)
+{
+    auto read = [rows = SQLiteRows(*statement.Query), dates = statement.Dates,
+                 perChunk = m_rowsPerChunk](ColumnStore &chunk,
+                                            const std::atomic<bool> &stop) mutable {
+        const SQLiteStopGuard interruptible(rows, stop);
+        for (size_t held = 1;; ++held) {
+            AppendSQLiteRow(rows, dates,
+                            [&chunk](int at) -> StoredColumn & { return chunk[size_t(at)]; });
+            if (stop || !rows.Next())
+                return false;
+            if (held == perChunk)
+                return true;
+        }
+    };
+    m_readQuery = std::move(statement.Query);
+    m_readCommand = std::move(statement.Command);
+    m_readValues = std::move(statement.Values);
+    ReadInBackground(
+        std::make_unique<BackgroundRows>(m_readQuery->record().count(), 4, std::move(read)));
+    m_connection->SetBackgroundReader(this, [this] { TakeRemainingRows(); });
+}
+
+// The count of the command run again, in the read the statement is still
+// part of, so it sees the same data. Not where the statement had to sort or
+// index its rows first: counting would do that work again.
+std::optional<int> SqlRecordSet::CountAllRows()
+{
+    if (!m_readQuery || SQLiteRows(*m_readQuery).Sorted())
+        return std::nullopt;
+    QSqlQuery count(m_readQuery->driver()->createResult());
+    count.setForwardOnly(true);
+    if (!count.prepare(QStringLiteral("select count(*) from (") + m_readCommand +
+                       QStringLiteral("\n)")))
+        return std::nullopt;
+    for (size_t i = 0; i < m_readValues.size(); ++i)
+        count.bindValue(static_cast<int>(i), m_readValues[i]);
+    if (!count.exec() || !count.next())
+        return std::nullopt;
+    bool ok = false;
+    const int rows = count.value(0).toInt(&ok);
+    return ok ? std::optional<int>(rows) : std::nullopt;
+}
+
+void SqlRecordSet::EndStatement()
+{
+    StopBackgroundRead();
+    m_connection->DropBackgroundReader(this);
+    m_readQuery.reset();
+    m_readCommand.clear();
+    m_readValues.clear();
 }
 
 // The values for the command's placeholders, in order: the k-th occurrence
@@ -213,6 +299,7 @@ void SqlRecordSet::ReadMariaDbRows(const QSqlDatabase &db, const QString &comman
 
 void SqlRecordSet::CloseData()
 {
+    EndStatement();
     ClearRows();
 }
 

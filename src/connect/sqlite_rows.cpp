@@ -77,3 +77,33 @@ void SQLiteRows::AppendValue(int column, StoredColumn &to) const
     }
     to.push_back(Value(column));
 }
+
+bool SQLiteRows::Sorted() const
+{
+    return sqlite3_stmt_status(m_statement, SQLITE_STMTSTATUS_SORT, 0) > 0 ||
+           sqlite3_stmt_status(m_statement, SQLITE_STMTSTATUS_AUTOINDEX, 0) > 0;
+}
+
+namespace {
+
+int StopRequested(void *stop)
+{
+    return static_cast<const std::atomic<bool> *>(stop)->load() ? 1 : 0;
+}
+
+// Virtual machine steps between two looks at the stop flag.
+constexpr int StepsPerStopCheck = 1000;
+
+} // namespace
+
+SQLiteStopGuard::SQLiteStopGuard(const SQLiteRows &rows, const std::atomic<bool> &stop)
+    : m_database(sqlite3_db_handle(rows.m_statement))
+{
+    sqlite3_progress_handler(m_database, StepsPerStopCheck, StopRequested,
+                             const_cast<std::atomic<bool> *>(&stop));
+}
+
+SQLiteStopGuard::~SQLiteStopGuard()
+{
+    sqlite3_progress_handler(m_database, 0, nullptr, nullptr);
+}

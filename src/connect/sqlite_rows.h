@@ -2,8 +2,10 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <atomic>
 
 class StoredColumn;
+struct sqlite3;
 struct sqlite3_stmt;
 
 // The rows of an executed SQLite query read from its statement directly: the
@@ -24,7 +26,25 @@ public:
     // Appends the value to a held column as Value would give it, without
     // making a QVariant or, for ASCII texts, a QString.
     void AppendValue(int column, StoredColumn &to) const;
+    // Whether the statement sorted its rows or built an index for them
+    // before the first one came.
+    bool Sorted() const;
 
 private:
+    friend class SQLiteStopGuard;
     sqlite3_stmt *m_statement = nullptr;
+};
+
+// While it lives, a step of the rows that runs long gives up, failing, soon
+// after stop is set.
+class SQLiteStopGuard
+{
+public:
+    SQLiteStopGuard(const SQLiteRows &rows, const std::atomic<bool> &stop);
+    ~SQLiteStopGuard();
+    SQLiteStopGuard(const SQLiteStopGuard &) = delete;
+    SQLiteStopGuard &operator=(const SQLiteStopGuard &) = delete;
+
+private:
+    sqlite3 *m_database;
 };

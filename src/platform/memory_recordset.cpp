@@ -120,6 +120,7 @@ MemoryRecordSet::~MemoryRecordSet() = default;
 
 void MemoryRecordSet::SetFieldDefs(std::vector<FieldDef> defs)
 {
+    StopBackgroundRead();
     m_defs = std::move(defs);
     m_columns.assign(m_defs.size(), {});
     ++m_rowsVersion;
@@ -175,6 +176,7 @@ void MemoryRecordSet::ReserveRows(size_t count)
 
 void MemoryRecordSet::ClearRows()
 {
+    StopBackgroundRead();
     for (auto &column : m_columns)
         column.clear();
     ++m_rowsVersion;
@@ -197,10 +199,91 @@ void MemoryRecordSet::SetActive(bool active)
         m_index = ParseAdoSort(QString(m_indexFieldNames).replace(u';', u','), m_defs);
         m_active = true;
     } else {
+        StopBackgroundRead();
         CloseData();
         m_active = false;
     }
     RebuildView();
+}
+
+void MemoryRecordSet::ReadInBackground(std::unique_ptr<BackgroundRows> rows)
+{
+    StopBackgroundRead();
+    m_background = std::move(rows);
+}
+
+void MemoryRecordSet::StopBackgroundRead()
+{
+    m_background.reset();
+    m_readFailure.reset();
+    m_countedRows.reset();
+}
+
+void MemoryRecordSet::TakeReadRows(bool wait)
+{
+    for (ColumnStore &chunk : m_background->Take(wait))
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            m_columns[i].Append(std::move(chunk[i]));
+    // While rows arrive the view is neither filtered nor sorted: it grows
+    // with the held rows.
+    if (m_active)
+        for (size_t row = m_view.size(); row < RowCount(); ++row)
+            m_view.push_back(static_cast<int>(row));
+    if (m_background->Ended()) {
+        std::optional<QString> failure = m_background->Failure();
+        m_background.reset();
+        m_readFailure = std::move(failure);
+    }
+}
+
+bool MemoryRecordSet::TakeMoreRows()
+{
+    const size_t held = m_view.size();
+    while (m_background && m_view.size() == held)
+        TakeReadRows(true);
+    if (m_view.size() > held)
+        return true;
+    if (m_readFailure)
+        FailBackgroundRead();
+    return false;
+}
+
+void MemoryRecordSet::TakeRemainingRows()
+{
+    while (m_background)
+        TakeReadRows(true);
+}
+
+void MemoryRecordSet::RequireAllRows()
+{
+    TakeRemainingRows();
+    if (m_readFailure)
+        FailBackgroundRead();
+}
+
+// A result cut short by a failure is never handed on as a whole one: the
+// record set closes with the reader's message.
+void MemoryRecordSet::FailBackgroundRead()
+{
+    const QString message = *m_readFailure;
+    SetActive(false);
+    ClearRows();
+    throw RecordSetError(message);
+}
+
+int MemoryRecordSet::CountRowsToCome()
+{
+    if (!m_countedRows && m_background) {
+        const std::unique_lock paused = m_background->Pause();
+        // Once the reader is past the last row the engine's count may no
+        // longer see the same data; the rows themselves are at hand then.
+        if (!m_background->ReadEnded())
+            m_countedRows = CountAllRows();
+    }
+    if (m_countedRows)
+        return *m_countedRows;
+    RequireAllRows();
+    return static_cast<int>(m_view.size());
 }
 
 void MemoryRecordSet::CheckActive() const
@@ -221,7 +304,7 @@ void MemoryRecordSet::First()
 void MemoryRecordSet::Next()
 {
     CheckActive();
-    if (m_position + 1 < static_cast<int>(m_view.size())) {
+    if (m_position + 1 < static_cast<int>(m_view.size()) || TakeMoreRows()) {
         ++m_position;
         m_bof = false;
     } else {
@@ -373,6 +456,8 @@ void MemoryRecordSet::RebuildFields()
 
 void MemoryRecordSet::RebuildView()
 {
+    if (m_active && (m_filtered || !m_sort.empty() || !m_index.empty()))
+        RequireAllRows();
     m_view.clear();
     if (m_active) {
         const size_t rows = RowCount();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ado_filter.h"
+#include "platform/background_rows.h"
 #include "platform/recordset.h"
 
 #include <QHash>
@@ -8,8 +9,11 @@
 #include <functional>
 
 // A client-side record set over rows held in memory. Tests fill it directly;
-// the database engines fill it when they open (override OpenData). Filtering
-// and sorting run here, over the held rows.
+// the database engines fill it when they open (override OpenData), and may
+// leave the rest of a result to a reader thread: its rows are taken in as the
+// cursor reaches them, and whatever needs every row (the record count, a
+// filter, an order) waits for them all. Filtering and sorting run here, over
+// the held rows.
 class MemoryRecordSet : public RecordSet
 {
 public:
@@ -30,10 +34,15 @@ public:
     void EndAppendedRow();
     void ReserveRows(size_t count);
     void ClearRows();
+    // The rows held so far; more may come while ReadingInBackground.
     size_t RowCount() const { return m_columns.empty() ? 0 : m_columns.front().size(); }
     // Makes NewQuery hand out the factory's record sets.
     void SetQueryFactory(std::function<std::unique_ptr<RecordSet>()> factory);
     void SetDatabaseIsSQLBased(bool sqlBased) { m_sqlBased = sqlBased; }
+    bool ReadingInBackground() const { return m_background != nullptr; }
+    // Takes in every row still to come from a reader thread; a failed read
+    // is raised when the cursor or a caller needs the rows past it.
+    void TakeRemainingRows();
 
     // --- RecordSet ---
     RecordSetEngine Engine() const override { return m_engine; }
@@ -53,7 +62,12 @@ public:
     bool Eof() const override { return m_eof; }
     bool Bof() const override { return m_bof; }
     bool IsEmpty() const override { return m_view.empty(); }
-    int RecordCount() const override { return static_cast<int>(m_view.size()); }
+    int RecordCount() const override
+    {
+        if (m_background || m_readFailure)
+            return const_cast<MemoryRecordSet *>(this)->CountRowsToCome();
+        return static_cast<int>(m_view.size());
+    }
     int RecNo() const override { return m_view.empty() ? 0 : m_position + 1; }
 
     int FieldDefCount() const override { return static_cast<int>(m_defs.size()); }
@@ -88,6 +102,16 @@ protected:
     // records are ordered; engines fetch their rows here.
     virtual void OpenData() {}
     virtual void CloseData() {}
+    // Hands the rows after the ones appended so far to a reader thread; the
+    // record set owns it from here.
+    void ReadInBackground(std::unique_ptr<BackgroundRows> rows);
+    // Stops a reader thread and drops what it has not handed over; engines
+    // call it before they free what the reader reads from.
+    void StopBackgroundRead();
+    // The number of rows of the whole result while the reader is held
+    // between chunks; nothing when the engine cannot tell without reading
+    // them all.
+    virtual std::optional<int> CountAllRows() { return std::nullopt; }
 
 private:
     class Field;
@@ -99,6 +123,13 @@ private:
     void RebuildFields();
     void RebuildView();
     void CheckActive() const;
+    // Past the rows in the view: takes in the reader's next rows; false at
+    // the end of the result.
+    bool TakeMoreRows();
+    void TakeReadRows(bool wait);
+    void RequireAllRows();
+    int CountRowsToCome();
+    [[noreturn]] void FailBackgroundRead();
 
     RecordSetEngine m_engine;
     bool m_sqlBased = false;
@@ -121,7 +152,10 @@ private:
     std::array<RecentName, 8> m_recentNames;
     size_t m_nextRecentName = 0;
     ColumnStore m_columns;
-    quint64 m_rowsVersion = 0; // changes whenever held values may have changed
+    std::unique_ptr<BackgroundRows> m_background;
+    std::optional<QString> m_readFailure; // met by the reader, not raised yet
+    std::optional<int> m_countedRows;     // of the result being read
+    quint64 m_rowsVersion = 0;            // changes whenever held values may have changed
 
     QString m_filterText;
     AdoFilter m_filter;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -135,15 +136,82 @@ void StoredColumn::AppendText(const QString &text)
         for (qsizetype i = 0; i < text.size(); ++i)
             m_latin1Arena.push_back(static_cast<char>(units[i]));
     } else {
-        if (m_arena.empty() && !m_latin1Arena.empty()) {
-            m_arena.resize(m_latin1Arena.size());
-            std::transform(m_latin1Arena.begin(), m_latin1Arena.end(), m_arena.begin(),
-                           [](char c) { return char16_t(static_cast<unsigned char>(c)); });
-            m_latin1Arena = {};
-        }
+        WidenArena();
         m_arena.insert(m_arena.end(), units, units + text.size());
     }
     m_textEnds.push_back(static_cast<quint32>(end));
+}
+
+// From the first text that is not Latin-1 on, the arena holds UTF-16.
+void StoredColumn::WidenArena()
+{
+    if (!m_arena.empty() || m_latin1Arena.empty())
+        return;
+    m_arena.resize(m_latin1Arena.size());
+    std::transform(m_latin1Arena.begin(), m_latin1Arena.end(), m_arena.begin(),
+                   [](char c) { return char16_t(static_cast<unsigned char>(c)); });
+    m_latin1Arena = {};
+}
+
+void StoredColumn::Append(StoredColumn &&rows)
+{
+    if (rows.empty())
+        return;
+    if (JoinCompact(rows)) {
+        m_nulls.insert(m_nulls.end(), rows.m_nulls.begin(), rows.m_nulls.end());
+        rows.clear();
+        return;
+    }
+    for (size_t row = 0; row < rows.size(); ++row)
+        push_back(rows[row]);
+    rows.clear();
+}
+
+// Joins the value arrays of a column held in the same form; false, and
+// nothing joined, when the forms differ.
+bool StoredColumn::JoinCompact(StoredColumn &rows)
+{
+    if (rows.m_kind != m_kind)
+        return false;
+    switch (m_kind) {
+    case Kind::Integer:
+        if (rows.m_typeId != m_typeId)
+            return false;
+        [[fallthrough]];
+    case Kind::Undecided:
+    case Kind::Double:
+        m_words.insert(m_words.end(), rows.m_words.begin(), rows.m_words.end());
+        return true;
+    case Kind::Text:
+        return JoinTexts(rows);
+    case Kind::Variants:
+        m_variants.insert(m_variants.end(), std::make_move_iterator(rows.m_variants.begin()),
+                          std::make_move_iterator(rows.m_variants.end()));
+        return true;
+    }
+    return false;
+}
+
+bool StoredColumn::JoinTexts(StoredColumn &rows)
+{
+    const quint32 base = m_textEnds.empty() ? 0 : m_textEnds.back();
+    const quint32 added = rows.m_textEnds.empty() ? 0 : rows.m_textEnds.back();
+    if (quint64(base) + added > std::numeric_limits<quint32>::max())
+        return false;
+    if (!rows.m_arena.empty()) {
+        WidenArena();
+        m_arena.insert(m_arena.end(), rows.m_arena.begin(), rows.m_arena.end());
+    } else if (!m_arena.empty()) {
+        std::transform(rows.m_latin1Arena.begin(), rows.m_latin1Arena.end(),
+                       std::back_inserter(m_arena),
+                       [](char c) { return char16_t(static_cast<unsigned char>(c)); });
+    } else {
+        m_latin1Arena.insert(m_latin1Arena.end(), rows.m_latin1Arena.begin(),
+                             rows.m_latin1Arena.end());
+    }
+    for (const quint32 end : rows.m_textEnds)
+        m_textEnds.push_back(base + end);
+    return true;
 }
 
 QString StoredColumn::TextAt(size_t row) const

@@ -26,6 +26,9 @@ public:
     // False, and nothing appended, unless every byte is ASCII: other texts
     // take the reader's own decoding.
     bool AppendAscii(const char *bytes, size_t size);
+    // Appends every value of another column, as push_back of each would;
+    // columns held in the same form join array by array.
+    void Append(StoredColumn &&rows);
     void reserve(size_t count);
     void clear();
     size_t size() const { return m_nulls.size(); }
@@ -56,6 +59,9 @@ private:
     void AppendCompact(const QVariant &value);
     void MakeVariants();
     void AppendText(const QString &text);
+    bool JoinCompact(StoredColumn &rows);
+    bool JoinTexts(StoredColumn &rows);
+    void WidenArena();
     QString TextAt(size_t row) const;
 
     Kind m_kind = Kind::Undecided;

@@ -26,16 +26,18 @@ void ExpectSame(const QVariant &expected, const QVariant &actual)
         EXPECT_EQ(actual, expected);
 }
 
-TEST(StoredColumnTest, EveryValueReadsBackAsAppended)
+struct ValueCase
+{
+    const char *What;
+    std::vector<QVariant> Values;
+};
+
+// Columns through every form a column takes and every change between them.
+const std::vector<ValueCase> &ValueCases()
 {
     const QVariant none;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case
-    {
-        const char *What;
-        std::vector<QVariant> Values;
-    };
-    const Case cases[] = {
+    static const std::vector<ValueCase> cases = {
         {"whole numbers", {QVariant(1), none, QVariant(-7), QVariant(INT_MAX)}},
         {"64-bit numbers", {none, QVariant(Q_INT64_C(-9007199254740993)), QVariant(Q_INT64_C(0))}},
         {"doubles", {QVariant(0.1), QVariant(-0.0), QVariant(nan), none, QVariant(1e300)}},
@@ -56,7 +58,12 @@ TEST(StoredColumnTest, EveryValueReadsBackAsAppended)
         {"dates and bytes", {QVariant(QDate(2024, 2, 29)), none, QVariant(QByteArray("\0x", 2))}},
         {"booleans", {QVariant(true), QVariant(false)}},
     };
-    for (const Case &c : cases) {
+    return cases;
+}
+
+TEST(StoredColumnTest, EveryValueReadsBackAsAppended)
+{
+    for (const ValueCase &c : ValueCases()) {
         SCOPED_TRACE(c.What);
         StoredColumn column;
         column.reserve(c.Values.size());
@@ -133,6 +140,42 @@ TEST(StoredColumnTest, NonAsciiBytesAreLeftToTheReader)
     const QByteArray utf8 = QStringLiteral("Šiauliai").toUtf8();
     EXPECT_FALSE(column.AppendAscii(utf8.constData(), size_t(utf8.size())));
     EXPECT_TRUE(column.empty());
+}
+
+// A column read in chunks and joined must be the column filled value by value:
+// same values, same texts, whichever forms the two parts were held in.
+TEST(StoredColumnTest, JoinedChunksReadAsOneColumn)
+{
+    for (const ValueCase &c : ValueCases()) {
+        SCOPED_TRACE(c.What);
+        StoredColumn expected;
+        for (const QVariant &value : c.Values)
+            expected.push_back(value);
+        // every split into a head and a tail, and one chunk per value
+        for (size_t split = 0; split <= c.Values.size(); ++split) {
+            SCOPED_TRACE(split);
+            const size_t chunkSize = split == c.Values.size() ? 1 : c.Values.size();
+            StoredColumn joined;
+            for (size_t row = 0; row < split; ++row)
+                joined.push_back(c.Values[row]);
+            for (size_t from = split; from < c.Values.size(); from += chunkSize) {
+                StoredColumn chunk;
+                for (size_t row = from; row < std::min(from + chunkSize, c.Values.size()); ++row)
+                    chunk.push_back(c.Values[row]);
+                joined.Append(std::move(chunk));
+            }
+            ASSERT_EQ(joined.size(), expected.size());
+            for (size_t row = 0; row < expected.size(); ++row) {
+                SCOPED_TRACE(row);
+                ExpectSame(expected[row], joined[row]);
+                EXPECT_EQ(joined.IsNull(row), expected.IsNull(row));
+                if (const auto text = joined.CompactText(row)) {
+                    EXPECT_EQ(*text, FieldValueText(expected[row], ftString));
+                    EXPECT_EQ(text->isNull(), expected.IsNull(row));
+                }
+            }
+        }
+    }
 }
 
 } // namespace

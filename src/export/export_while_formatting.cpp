@@ -16,40 +16,49 @@
 
 // Pages on their way from the formatting thread to the export thread. The
 // formatting waits while the export is this far behind, so memory stays
-// flat however long the report.
+// flat however long the report. An idle export thread is woken for a few
+// pages at once: a wake-up costs both threads more than a small page.
 class FinishedPageQueue
 {
 public:
     static constexpr size_t MaxPages = 16;
     static constexpr int64_t MaxBytes = 16 << 20;
+    static constexpr size_t WakeAfterPages = 4;
 
     // Waits while the queue is full and pages are still taken; a page that
     // nobody will take is dropped.
     void Push(FinishedPage &&page)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] {
-            return m_abandoned || m_closed || m_pages.empty() ||
-                   (m_pages.size() < MaxPages && m_bytes < MaxBytes);
-        });
+        if (Full() && !m_abandoned && !m_closed) {
+            m_giverWaits = true;
+            m_roomMade.wait(lock, [&] { return m_abandoned || m_closed || !Full(); });
+            m_giverWaits = false;
+        }
         if (m_abandoned || m_closed)
             return;
         m_bytes += page.Size;
         m_pages.push_back(std::move(page));
-        m_changed.notify_all();
+        if (m_takerWaits && Worth())
+            m_pageAdded.notify_one();
     }
 
     // The next page; none once the queue was closed and ran empty, or abandoned.
     std::optional<FinishedPage> Pop()
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_abandoned || m_closed || !m_pages.empty(); });
+        if (m_pages.empty() && !m_abandoned && !m_closed) {
+            m_takerWaits = true;
+            m_pageAdded.wait(lock, [&] { return m_abandoned || m_closed || Worth(); });
+            m_takerWaits = false;
+        }
         if (m_abandoned || m_pages.empty())
             return std::nullopt;
         FinishedPage page = std::move(m_pages.front());
         m_pages.pop_front();
         m_bytes -= page.Size;
-        m_changed.notify_all();
+        if (m_giverWaits)
+            m_roomMade.notify_one();
         return page;
     }
 
@@ -58,7 +67,8 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_closed = true;
-        m_changed.notify_all();
+        m_pageAdded.notify_all();
+        m_roomMade.notify_all();
     }
 
     // No more pages will be taken: those held are dropped, and nobody waits.
@@ -68,14 +78,23 @@ public:
         m_abandoned = true;
         m_pages.clear();
         m_bytes = 0;
-        m_changed.notify_all();
+        m_pageAdded.notify_all();
+        m_roomMade.notify_all();
     }
 
 private:
+    bool Full() const { return m_pages.size() >= MaxPages || m_bytes >= MaxBytes; }
+    // Whether the pages held are worth waking the taker for: a few, or all
+    // the giver may hand over before it waits itself.
+    bool Worth() const { return m_pages.size() >= WakeAfterPages || Full(); }
+
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_pageAdded;
+    std::condition_variable m_roomMade;
     std::deque<FinishedPage> m_pages;
     int64_t m_bytes = 0;
+    bool m_takerWaits = false;
+    bool m_giverWaits = false;
     bool m_closed = false;
     bool m_abandoned = false;
 };

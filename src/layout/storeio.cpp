@@ -34,10 +34,44 @@ namespace {
 }
 } // namespace
 
+std::shared_ptr<char[]> RoomPool::Take(size_t capacity, size_t &given)
+{
+    Room room;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto fits = std::find_if(m_free.begin(), m_free.end(),
+                                       [&](const Room &r) { return r.Capacity >= capacity; });
+        if (fits != m_free.end()) {
+            room = std::move(*fits);
+            m_free.erase(fits);
+        }
+    }
+    if (!room.Bytes)
+        room = {std::make_unique_for_overwrite<char[]>(capacity), capacity};
+    given = room.Capacity;
+    char *bytes = room.Bytes.release();
+    return std::shared_ptr<char[]>(bytes, [pool = shared_from_this(), capacity = given](char *b) {
+        pool->GiveBack({std::unique_ptr<char[]>(b), capacity});
+    });
+}
+
+void RoomPool::GiveBack(Room room)
+{
+    // As many as a reader on another thread may hold at once, and a few more.
+    constexpr size_t MaxFree = 32;
+    std::lock_guard lock(m_mutex);
+    if (m_free.size() < MaxFree)
+        m_free.push_back(std::move(room));
+}
+
 void PendingWrites::Grow(size_t more)
 {
-    const size_t capacity = std::max({m_capacity * 2, m_size + more, m_reserve, size_t{4096}});
-    std::shared_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    size_t capacity = std::max({m_capacity * 2, m_size + more, m_reserve, size_t{4096}});
+    std::shared_ptr<char[]> bytes;
+    if (m_pool)
+        bytes = m_pool->Take(capacity, capacity);
+    else
+        bytes = std::make_unique_for_overwrite<char[]>(capacity);
     if (m_size != 0)
         std::memcpy(bytes.get(), m_bytes.get(), m_size);
     m_bytes = std::move(bytes);
@@ -64,6 +98,8 @@ std::shared_ptr<const char> PendingWrites::ShareHandedOver(int64_t from)
         from > Base)
         return nullptr;
     std::shared_ptr<const char> shared(m_bytes, m_bytes.get() + (from - m_handedBase));
+    if (!m_pool)
+        m_pool = std::make_shared<RoomPool>();
     m_bytes.reset();
     m_reserve = m_capacity;
     m_capacity = 0;

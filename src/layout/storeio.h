@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,28 @@ struct StoreVariant
 
     static StoreVariant Current() { return {}; }
     static StoreVariant ForEngineVersion(int major, int mini, int micro, int nano);
+};
+
+// Rooms that bytes were shared from come back here once nobody holds them,
+// so that the next ones are collected in memory that is mapped already
+// instead of fresh pages the system must fault in and clear. Any thread may
+// give a room back.
+class RoomPool : public std::enable_shared_from_this<RoomPool>
+{
+public:
+    // A room of at least capacity bytes; given is set to its size.
+    std::shared_ptr<char[]> Take(size_t capacity, size_t &given);
+
+private:
+    struct Room
+    {
+        std::unique_ptr<char[]> Bytes;
+        size_t Capacity = 0;
+    };
+    void GiveBack(Room room);
+
+    std::mutex m_mutex;
+    std::vector<Room> m_free;
 };
 
 // Bytes written but not yet handed to the device: a page store collects a
@@ -59,6 +82,8 @@ private:
     std::shared_ptr<char[]> m_bytes;
     size_t m_size = 0;
     size_t m_capacity = 0;
+    // Made when bytes are shared for the first time.
+    std::shared_ptr<RoomPool> m_pool;
     // Room a new buffer starts with after the last one was shared.
     size_t m_reserve = 0;
     // The bytes handed over last lie at [m_handedBase, Base) of the device

@@ -317,6 +317,33 @@ TEST_F(PageStoreTest, EndedPagesAreHandedOverAsTheFileHoldsThem)
     }
 }
 
+// The room of a page goes on to later pages only once its reader let it go:
+// pages held stay as they were while every other one is dropped at once.
+TEST_F(PageStoreTest, HandedOverPagesKeepTheirBytesWhileHeld)
+{
+    auto store = PageStore::Create(Path("s.tmp"));
+    WriteHeader(*store);
+    std::vector<FinishedPage> held;
+    store->SetPageSink([&](FinishedPage &&page) {
+        if (page.Index % 2 == 1)
+            held.push_back(std::move(page));
+    });
+    for (int page = 1; page <= 40; ++page) {
+        store->BeginPage(page);
+        StoreWriter w = store->Writer();
+        for (int i = 0; i < page; ++i)
+            WriteObjectRecord(w, TextRecord(RecordKind::Text, QStringLiteral("page %1").arg(page)));
+    }
+    store->WriteTail();
+    QFile file(Path("s.tmp"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(held.size(), 20u);
+    for (const FinishedPage &page : held)
+        EXPECT_EQ(QByteArray(page.Bytes.get(), page.Size), bytes.mid(page.Offset, page.Size))
+            << "page " << page.Index;
+}
+
 // Strings rewritten after their page ended: the expected ones are named with
 // the page, any other rewrite of an ended page is remembered by its page.
 TEST_F(PageStoreTest, RewritesOfEndedPagesAreToldApart)

@@ -139,6 +139,13 @@ TEST_F(BackgroundRead, OperationsWhileRowsArriveSeeTheWholeResult)
              EXPECT_EQ(set->RecordCount(), 3000);
              EXPECT_FALSE(set->ReadingInBackground());
          }},
+        {"record count of a result cut by LIMIT and OFFSET",
+         QStringLiteral("select * from t order by id limit 2000 offset 10"),
+         [&](auto &set) {
+             EXPECT_EQ(set->RecordCount(), 2000);
+             EXPECT_TRUE(set->ReadingInBackground());
+             EXPECT_EQ(ReadOn(*set), Slice(serial, 10 + Walked, 2010));
+         }},
         {"Prior at a chunk border", AllRows,
          [&](auto &set) {
              set->First();

@@ -270,4 +270,17 @@ TEST_F(BackgroundRead, AFailureMidwayReachesTheCaller)
     }
 }
 
+// A filter that does not parse fails the opening after the first chunk has
+// been read: no reader may go on behind a closed record set.
+TEST_F(BackgroundRead, AnOpeningThatFailsLeavesNoReader)
+{
+    SqlRecordSet set(connection, RecordSetEngine::ADO);
+    set.SetRowsPerChunk(RowsPerChunk);
+    set.SetSQL(AllRows);
+    set.SetFilter(QStringLiteral("id >"));
+    EXPECT_THROW(set.Open(), RecordSetError);
+    EXPECT_FALSE(set.Active());
+    EXPECT_FALSE(set.ReadingInBackground());
+}
+
 } // namespace

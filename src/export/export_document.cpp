@@ -36,9 +36,10 @@ bool IsWorkbookFileName(const QString &fileName)
     return fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
 }
 
-std::unique_ptr<DocumentWriter> WorkbookWriterFor(TROZedazi &report, const QString &fileName)
+std::unique_ptr<DocumentWriter> WorkbookWriterFor(TROZedazi &report, const QString &fileName,
+                                                  int pageCount)
 {
-    const bool constantMemory = report.PageCount > WorkbookDocumentWriter::SharedStringsUpToPages;
+    const bool constantMemory = pageCount > WorkbookDocumentWriter::SharedStringsUpToPages;
     return std::make_unique<WorkbookDocumentWriter>(fileName, report.DocTitle(), report.Author(),
                                                     constantMemory);
 }
@@ -153,13 +154,25 @@ PageEntries::PageEntries(const ExportOptions &options, bool withGraphics)
 
 void PageEntries::Collect(TROZedazi &report, int32_t pageNumber, const std::vector<int> &columns)
 {
+    if (!m_withGraphics) {
+        StoredTextCursor cursor(RequireStore(report), pageNumber);
+        CollectTexts(cursor, columns);
+        return;
+    }
     m_used = 0;
     m_currentBand = -1;
-    if (m_withGraphics)
-        CollectGraphics(report, pageNumber);
-    else
-        CollectTexts(report, pageNumber);
+    CollectGraphics(report, pageNumber);
     Link(columns);
+}
+
+bool PageEntries::CollectTexts(StoredTextCursor &cursor, const std::vector<int> &columns,
+                               const std::vector<int64_t> &watched)
+{
+    m_used = 0;
+    m_currentBand = -1;
+    const bool holdsWatched = TakeTexts(cursor, watched);
+    Link(columns);
+    return holdsWatched;
 }
 
 // Whether a record becomes an entry. Every record, taken or not, moves the
@@ -182,12 +195,20 @@ bool PageEntries::Takes(int32_t kind, bool visible)
 
 // Texts are decoded straight into the entry that may take them, whose text
 // keeps its room from page to page.
-void PageEntries::CollectTexts(TROZedazi &report, int32_t pageNumber)
+bool PageEntries::TakeTexts(StoredTextCursor &cursor, const std::vector<int64_t> &watched)
 {
-    StoredTextCursor cursor(RequireStore(report), pageNumber);
+    bool holdsWatched = false;
     StoredTextItem item;
+    int64_t start = cursor.Pos();
     while (cursor.Next(item, Slot().Text)) {
-        if (!Takes(item.Kind, item.Visible))
+        const int64_t end = cursor.Pos();
+        const bool taken = Takes(item.Kind, item.Visible);
+        if (taken && !watched.empty()) {
+            const auto at = std::lower_bound(watched.begin(), watched.end(), start);
+            holdsWatched = holdsWatched || (at != watched.end() && *at < end);
+        }
+        start = end;
+        if (!taken)
             continue;
         ExportEntry &e = Slot();
         e.IsCheckBox = ExportObjectKindOf(item.Kind) == ExportObjectKind::CheckBox;
@@ -196,6 +217,7 @@ void PageEntries::CollectTexts(TROZedazi &report, int32_t pageNumber)
             e.Text.resize(0);
         Take(item.Kind, item.Rect);
     }
+    return holdsWatched;
 }
 
 void PageEntries::CollectGraphics(TROZedazi &report, int32_t pageNumber)
@@ -261,8 +283,21 @@ void PageEntries::Link(const std::vector<int> &columns)
     }
 }
 
+bool WritesWorkbook(int type, const QString &fileName)
+{
+    return type == ExportType::Workbook ||
+           (type == ExportType::Spreadsheet && IsWorkbookFileName(fileName));
+}
+
 std::unique_ptr<DocumentWriter> DocumentWriterFor(TROZedazi &report, const QString &fileName,
                                                   int type, const ExportOptions &options)
+{
+    return DocumentWriterFor(report, fileName, type, options, report.PageCount);
+}
+
+std::unique_ptr<DocumentWriter> DocumentWriterFor(TROZedazi &report, const QString &fileName,
+                                                  int type, const ExportOptions &options,
+                                                  int pageCount)
 {
     switch (type) {
     case ExportType::Text:
@@ -272,51 +307,79 @@ std::unique_ptr<DocumentWriter> DocumentWriterFor(TROZedazi &report, const QStri
         return std::make_unique<HtmlDocumentWriter>(fileName, report.DocTitle(), options);
     case ExportType::Spreadsheet:
         if (IsWorkbookFileName(fileName))
-            return WorkbookWriterFor(report, fileName);
+            return WorkbookWriterFor(report, fileName, pageCount);
         return std::make_unique<SpreadsheetDocumentWriter>();
     case ExportType::Workbook:
-        return WorkbookWriterFor(report, fileName);
+        return WorkbookWriterFor(report, fileName, pageCount);
     default:
         throw FscError(QStringLiteral("This export type is not available yet."));
     }
 }
 
 namespace {
-
+// Pages of a text export are a few kilobytes: one write for many.
 constexpr qsizetype BytesPerWrite = 1 << 16;
+} // namespace
+
+DocumentWalk::DocumentWalk(DocumentWriter &writer, const ExportOptions &options, OutputFile *file,
+                           std::vector<int> columns)
+    : m_writer(writer), m_file(file), m_columns(std::move(columns)),
+      m_entries(options, writer.WantsGraphics())
+{
+}
+
+void DocumentWalk::Start()
+{
+    m_writer.SetColumns(m_columns);
+    m_writer.StartDocument(m_out);
+}
+
+void DocumentWalk::AddCollectedPage()
+{
+    if (++m_pagesAdded > 1)
+        m_writer.PageBreak(m_out);
+    m_writer.StartPage(m_out);
+    for (const ExportEntry &entry : m_entries)
+        m_writer.Entry(entry, m_out);
+    m_writer.FinishPage(m_out);
+    if (m_out.size() >= BytesPerWrite)
+        Flush();
+}
+
+void DocumentWalk::AddStoredPage(TROZedazi &report)
+{
+    m_entries.Collect(report, m_pagesAdded + 1, m_columns);
+    AddCollectedPage();
+}
+
+void DocumentWalk::Finish()
+{
+    m_writer.FinishDocument(m_out);
+    Flush();
+    if (m_file)
+        m_writer.WriteHeldBack(m_file->device());
+}
+
+void DocumentWalk::Flush()
+{
+    if (m_file)
+        WriteOut(*m_file, m_out);
+    m_out.clear();
+}
+
+namespace {
 
 void WalkPages(TROZedazi &report, DocumentWriter &writer, const ExportOptions &options,
                OutputFile *file)
 {
     PageStore &store = RequireStore(report);
-    const std::vector<int> columns =
-        ExportColumns(store.ReadLeftEdges(), options.ExportHorzCellDiff);
-    writer.SetColumns(columns);
-    QByteArray out;
-    auto flush = [&] {
-        if (file)
-            WriteOut(*file, out);
-        out.clear();
-    };
-    PageEntries entries(options, writer.WantsGraphics());
-    writer.StartDocument(out);
+    DocumentWalk walk(writer, options, file,
+                      ExportColumns(store.ReadLeftEdges(), options.ExportHorzCellDiff));
+    walk.Start();
     const int32_t pages = store.IndexedPageCount();
-    for (int32_t page = 1; page <= pages; ++page) {
-        if (page > 1)
-            writer.PageBreak(out);
-        writer.StartPage(out);
-        entries.Collect(report, page, columns);
-        for (const ExportEntry &entry : entries)
-            writer.Entry(entry, out);
-        writer.FinishPage(out);
-        // Pages of a text export are a few kilobytes: one write for many.
-        if (out.size() >= BytesPerWrite)
-            flush();
-    }
-    writer.FinishDocument(out);
-    flush();
-    if (file)
-        writer.WriteHeldBack(file->device());
+    while (walk.PagesAdded() < pages)
+        walk.AddStoredPage(report);
+    walk.Finish();
 }
 
 } // namespace
@@ -331,15 +394,21 @@ EncodingOutcome ExportDocument(TROZedazi &report, const QString &fileName, int t
     std::unique_ptr<DocumentWriter> writer = DocumentWriterFor(report, fileName, type, options);
     if (writer->WritesOwnFile()) {
         WalkPages(report, *writer, options, nullptr);
-        writer->Commit();
-        return writer->Outcome();
+        return CommitDocument(*writer, nullptr);
     }
     OutputFile file(fileName);
     if (!file.open())
         throw FscError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
     WalkPages(report, *writer, options, &file);
-    if (!file.commit())
-        throw FscError(CannotWriteText(file));
-    return writer->Outcome();
+    return CommitDocument(*writer, &file);
+}
+
+EncodingOutcome CommitDocument(DocumentWriter &writer, OutputFile *file)
+{
+    if (!file)
+        writer.Commit();
+    else if (!file->commit())
+        throw FscError(CannotWriteText(*file));
+    return writer.Outcome();
 }

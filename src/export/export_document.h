@@ -10,7 +10,9 @@
 #include <memory>
 #include <vector>
 
+class OutputFile;
 class QIODevice;
+class StoredTextCursor;
 class TROZedazi;
 
 // How a text object looks, for writers that style their cells.
@@ -119,13 +121,17 @@ public:
 
     // Collects page pageNumber, replacing the page before.
     void Collect(TROZedazi &report, int32_t pageNumber, const std::vector<int> &columns);
+    // The same for writers without graphics, from a cursor over the page.
+    // True when a record taken holds one of the positions watched (ascending).
+    bool CollectTexts(StoredTextCursor &cursor, const std::vector<int> &columns,
+                      const std::vector<int64_t> &watched = {});
 
     const ExportEntry *begin() const { return m_entries.data(); }
     const ExportEntry *end() const { return m_entries.data() + m_used; }
     size_t size() const { return m_used; }
 
 private:
-    void CollectTexts(TROZedazi &report, int32_t pageNumber);
+    bool TakeTexts(StoredTextCursor &cursor, const std::vector<int64_t> &watched);
     void CollectGraphics(TROZedazi &report, int32_t pageNumber);
     bool Takes(int32_t kind, bool visible);
     ExportEntry &Slot();
@@ -142,6 +148,46 @@ private:
 // The writer of a document export kind; raises for kinds without one.
 std::unique_ptr<DocumentWriter> DocumentWriterFor(TROZedazi &report, const QString &fileName,
                                                   int type, const ExportOptions &options);
+// The same for a report of as many pages as given (a workbook of many pages
+// is written in constant memory).
+std::unique_ptr<DocumentWriter> DocumentWriterFor(TROZedazi &report, const QString &fileName,
+                                                  int type, const ExportOptions &options,
+                                                  int pageCount);
+
+// Whether an export of the kind into the file writes a workbook (.xlsx).
+bool WritesWorkbook(int type, const QString &fileName);
+
+// The page walk of a document export, page by page: the writer's start, each
+// page's entries in grid order, the writer's end. What the writer appends
+// goes to the file (none for writers that make their own) every few pages.
+class DocumentWalk
+{
+public:
+    DocumentWalk(DocumentWriter &writer, const ExportOptions &options, OutputFile *file,
+                 std::vector<int> columns);
+
+    const std::vector<int> &Columns() const { return m_columns; }
+    // The entries of the page to add next; collect them before adding it.
+    PageEntries &Entries() { return m_entries; }
+    int32_t PagesAdded() const { return m_pagesAdded; }
+
+    void Start();
+    // Writes the entries collected as the next page.
+    void AddCollectedPage();
+    // Collects the next page from the report's store and writes it.
+    void AddStoredPage(TROZedazi &report);
+    void Finish();
+
+private:
+    void Flush();
+
+    DocumentWriter &m_writer;
+    OutputFile *m_file;
+    std::vector<int> m_columns;
+    PageEntries m_entries;
+    QByteArray m_out;
+    int32_t m_pagesAdded = 0;
+};
 
 // Walks every page of the report's complete store through the writer and
 // writes the result to fileName. The file is written under a temporary name
@@ -149,3 +195,7 @@ std::unique_ptr<DocumentWriter> DocumentWriterFor(TROZedazi &report, const QStri
 // file that looks finished. Type 10 saves the static report file.
 EncodingOutcome ExportDocument(TROZedazi &report, const QString &fileName, int type,
                                const ExportOptions &options);
+
+// The end of a walk that went well: the output file, or the writer's own
+// file when there is none, takes its name.
+EncodingOutcome CommitDocument(DocumentWriter &writer, OutputFile *file);

@@ -660,13 +660,12 @@ void PageFormatter::PatchPageCountAnchors()
     QIODevice &device = store.Stream();
     const int64_t saved = device.pos();
     const QString pageCount = QString::number(m_report.PageCount);
-    StoreWriter writer(device);
     for (const TROZedazi::PageCountAnchor &anchor : m_report.PageCountAnchors) {
         QString text = anchor.Text;
         text.replace(expr::PageCountPlaceholder, pageCount);
         const QString evaluated = m_report.ExpressionValue(0, text, nullptr);
-        writer.Seek(anchor.Position);
-        writer.WriteString(
+        store.RewriteString(
+            anchor.Position,
             FitPatchedText(evaluated, static_cast<int>(anchor.Text.size()), anchor.Align));
     }
     device.seek(saved);

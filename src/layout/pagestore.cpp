@@ -129,10 +129,87 @@ void PageStore::EndPage()
     if (m_openPageLengthPos < 0)
         return;
     StoreWriter w = Writer();
+    const int64_t start = m_openPageLengthPos;
     const int64_t end = w.Pos();
-    w.PatchInt32(m_openPageLengthPos, static_cast<int32_t>(end - m_openPageLengthPos - 4));
+    w.PatchInt32(start, static_cast<int32_t>(end - start - 4));
     m_openPageLengthPos = -1;
+    const bool inOneWrite = m_pending.Base <= start;
     Flush();
+    if (m_pageSink)
+        HandOverPage(start, end, inOneWrite);
+}
+
+// The page's bytes are usually still in the room they were collected in and
+// went to the file in one write; a page that went there in parts (a reader
+// asked for the device meanwhile, or it was rewritten) is read back.
+void PageStore::HandOverPage(int64_t start, int64_t end, bool inOneWrite)
+{
+    FinishedPage page;
+    page.Index = PagesWritten();
+    page.Offset = start;
+    page.Size = end - start;
+    if (inOneWrite)
+        page.Bytes = m_pending.ShareHandedOver(start);
+    if (!page.Bytes)
+        page.Bytes = ReadBack(start, end);
+    const auto first =
+        std::lower_bound(m_expectedRewrites.begin(), m_expectedRewrites.end(), start);
+    for (auto expected = first; expected != m_expectedRewrites.end(); ++expected)
+        page.LaterRewrites.push_back(expected->Position);
+    if (m_leftEdges.size() != m_edgesHandedOver) {
+        page.LeftEdges = m_leftEdges;
+        m_edgesHandedOver = m_leftEdges.size();
+    }
+    m_pageSink(std::move(page));
+}
+
+std::shared_ptr<const char> PageStore::ReadBack(int64_t start, int64_t end)
+{
+    std::shared_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(end - start);
+    const int64_t back = m_device->pos();
+    if (!m_device->seek(start) || m_device->read(bytes.get(), end - start) != end - start ||
+        !m_device->seek(back))
+        ThrowInvalidFileStructure();
+    return std::shared_ptr<const char>(bytes, bytes.get());
+}
+
+void PageStore::ExpectRewrite(int64_t position, qsizetype length)
+{
+    if (m_openPageLengthPos < 0 || position < m_openPageLengthPos)
+        return;
+    const auto at =
+        std::lower_bound(m_expectedRewrites.begin(), m_expectedRewrites.end(), position);
+    if (at != m_expectedRewrites.end() && at->Position == position)
+        at->Length = length;
+    else
+        m_expectedRewrites.insert(at, {position, length});
+}
+
+int32_t PageStore::PageHolding(int64_t position) const
+{
+    const auto after = std::upper_bound(m_pageOffsets.begin(), m_pageOffsets.end(), position);
+    return static_cast<int32_t>(after - m_pageOffsets.begin());
+}
+
+void PageStore::RewriteString(int64_t position, const QString &text)
+{
+    QIODevice &device = Stream();
+    const auto expected =
+        std::lower_bound(m_expectedRewrites.begin(), m_expectedRewrites.end(), position);
+    const bool wasExpected = expected != m_expectedRewrites.end() &&
+                             expected->Position == position && expected->Length == text.size();
+    const bool inOpenPage = m_openPageLengthPos >= 0 && position >= m_openPageLengthPos;
+    if (inOpenPage && wasExpected) {
+        // Final before anyone was handed the page.
+        m_expectedRewrites.erase(expected);
+    } else if (!inOpenPage && !wasExpected) {
+        const int32_t page = PageHolding(position);
+        if (page > 0 && (m_firstUnexpectedRewrite == 0 || page < m_firstUnexpectedRewrite))
+            m_firstUnexpectedRewrite = page;
+    }
+    StoreWriter w(device);
+    w.Seek(position);
+    w.WriteString(text);
 }
 
 void PageStore::AddLeftEdge(int32_t left)

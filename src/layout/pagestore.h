@@ -6,8 +6,25 @@
 #include <QFile>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+// A page as it went to the store's file, for a reader that must not touch
+// the store (one on another thread): its record, shared and never changed
+// afterwards.
+struct FinishedPage
+{
+    int32_t Index = 0;  // 1-based, as in the page index
+    int64_t Offset = 0; // where the record starts in the store
+    int64_t Size = 0;   // the record: length field, page number, object records
+    std::shared_ptr<const char> Bytes;
+    // Positions in the record that will be written again before the store
+    // is complete (the page count, known only at the end), ascending.
+    std::vector<int64_t> LaterRewrites;
+    // The whole left-edge list when it grew since the page before; empty otherwise.
+    std::vector<int32_t> LeftEdges;
+};
 
 // The file of formatted pages: a header, one record per page, then the
 // left-edge list and the page index. A formatting run creates and writes it;
@@ -59,6 +76,23 @@ public:
     bool PageOpen() const { return m_openPageLengthPos >= 0; }
     // Remembers a left edge unless it is held already (the exporters' column grid).
     void AddLeftEdge(int32_t left);
+
+    // Called with every page as it ends, on the writing thread, once its
+    // record is in the file. A sink may keep the page as long as it likes.
+    using PageSink = std::function<void(FinishedPage &&page)>;
+    void SetPageSink(PageSink sink) { m_pageSink = std::move(sink); }
+    // Tells that the string of length characters starting at position in the
+    // open page will be written again by RewriteString before the store is
+    // complete.
+    void ExpectRewrite(int64_t position, qsizetype length);
+    // Writes text over the string at position, which must be as long: the
+    // way to change a page after its end. A rewrite that was not expected, or
+    // that changes the length, is remembered by the page it falls in. The
+    // device is left where the string ends.
+    void RewriteString(int64_t position, const QString &text);
+    // The first ended page that RewriteString changed without its being
+    // expected; 0 when there is none.
+    int32_t FirstUnexpectedlyRewrittenPage() const { return m_firstUnexpectedRewrite; }
     // Appends the left-edge list and the page index; the store is complete afterwards.
     void WriteTail();
     bool IsComplete() const { return m_complete; }
@@ -79,6 +113,10 @@ public:
 private:
     PageStore(std::shared_ptr<QIODevice> device, const QString &path, bool writable);
     void CheckTail();
+    void HandOverPage(int64_t start, int64_t end, bool inOneWrite);
+    std::shared_ptr<const char> ReadBack(int64_t start, int64_t end);
+    // The page (1-based) whose record holds position; 0 before the first.
+    int32_t PageHolding(int64_t position) const;
 
     std::shared_ptr<QIODevice> m_device;
     QString m_path;
@@ -96,6 +134,16 @@ private:
     int64_t m_openPageLengthPos = -1;
     PendingWrites m_pending;
     bool m_writerStarted = false;
+    PageSink m_pageSink;
+    struct ExpectedRewrite
+    {
+        int64_t Position;
+        qsizetype Length;
+        bool operator<(int64_t position) const { return Position < position; }
+    };
+    std::vector<ExpectedRewrite> m_expectedRewrites; // by position
+    size_t m_edgesHandedOver = 0;
+    int32_t m_firstUnexpectedRewrite = 0;
 };
 
 // Reads the object records of one page. While the store is still being

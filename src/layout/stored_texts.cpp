@@ -93,12 +93,34 @@ bool ReadFromBytes(StoreReader &reader, const DensityScale &scale, bool withText
 }
 } // namespace
 
-StoredTextCursor::StoredTextCursor(PageStore &store, int32_t pageNumber)
-    : m_cursor(store, pageNumber), m_scale(ScaleForReading(store))
+namespace {
+bool ParsedFromBytes(const StoreVariant &variant)
 {
-    const StoreVariant variant = m_cursor.Reader().Variant();
-    m_fromBytes = QSysInfo::ByteOrder == QSysInfo::LittleEndian && variant.HasVisibleByte &&
-                  variant.WideStrings && variant.ColorValues;
+    return QSysInfo::ByteOrder == QSysInfo::LittleEndian && variant.HasVisibleByte &&
+           variant.WideStrings && variant.ColorValues;
+}
+} // namespace
+
+StoredTextCursor::StoredTextCursor(PageStore &store, int32_t pageNumber)
+    : m_cursor(std::in_place, store, pageNumber), m_reader(&m_cursor->Reader()),
+      m_pageEnd(m_cursor->PageEnd()), m_scale(ScaleForReading(store)),
+      m_fromBytes(ParsedFromBytes(m_reader->Variant()))
+{
+}
+
+// The record starts with its length and the page number; the length bounds
+// the object records as it does in the file.
+StoredTextCursor::StoredTextCursor(const FinishedPage &page, StoreVariant variant,
+                                   DensityScale scale)
+    : m_bytes(std::in_place, page.Bytes.get(), page.Offset, page.Offset + page.Size, variant),
+      m_reader(&*m_bytes), m_scale(scale), m_fromBytes(ParsedFromBytes(variant))
+{
+    const int32_t length = m_reader->ReadInt32();
+    if (length < 4 || length > page.Size - 4)
+        ThrowInvalidFileStructure();
+    m_pageEnd = page.Offset + 4 + length;
+    m_reader->Skip(4);
+    m_reader->SetLimit(m_pageEnd);
 }
 
 bool ReadVisibleRect(StoreReader &reader, const DensityScale &scale, TRect &rect)
@@ -111,9 +133,9 @@ bool ReadVisibleRect(StoreReader &reader, const DensityScale &scale, TRect &rect
 
 bool StoredTextCursor::Next(StoredTextItem &item, QString &text)
 {
-    if (m_cursor.AtEnd())
+    StoreReader &reader = *m_reader;
+    if (reader.Pos() >= m_pageEnd)
         return false;
-    StoreReader &reader = m_cursor.Reader();
     item.Kind = reader.ReadInt32();
     item.Checked = false;
     const auto layout = LayoutOfKind(item.Kind);

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // What a text reader takes from one record of a stored page.
 struct StoredTextItem
@@ -24,13 +25,23 @@ class StoredTextCursor
 {
 public:
     StoredTextCursor(PageStore &store, int32_t pageNumber);
+    // Over a page handed over by the store as it ended; touches no store.
+    StoredTextCursor(const FinishedPage &page, StoreVariant variant, DensityScale scale);
+    StoredTextCursor(const StoredTextCursor &) = delete;
+    StoredTextCursor &operator=(const StoredTextCursor &) = delete;
 
     // Reads the next record into item; false at the page's end. text is set
     // only for a visible text record and left as it was otherwise.
     bool Next(StoredTextItem &item, QString &text);
+    // Where the next record starts in the store; after Next, where the one
+    // read ends.
+    int64_t Pos() const { return m_reader->Pos(); }
 
 private:
-    PageCursor m_cursor;
+    std::optional<PageCursor> m_cursor;
+    std::optional<StoreReader> m_bytes;
+    StoreReader *m_reader;
+    int64_t m_pageEnd;
     DensityScale m_scale;
     // Whether records may be parsed straight from the page's bytes in memory.
     bool m_fromBytes = false;

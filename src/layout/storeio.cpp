@@ -36,12 +36,13 @@ namespace {
 
 void PendingWrites::Grow(size_t more)
 {
-    const size_t capacity = std::max({m_capacity * 2, m_size + more, size_t{4096}});
-    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    const size_t capacity = std::max({m_capacity * 2, m_size + more, m_reserve, size_t{4096}});
+    std::shared_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(capacity);
     if (m_size != 0)
         std::memcpy(bytes.get(), m_bytes.get(), m_size);
     m_bytes = std::move(bytes);
     m_capacity = capacity;
+    m_handedBase = -1;
 }
 
 void PendingWrites::HandTo(QIODevice &device)
@@ -51,8 +52,23 @@ void PendingWrites::HandTo(QIODevice &device)
     const auto size = static_cast<qint64>(m_size);
     if (!device.seek(Base) || device.write(m_bytes.get(), size) != size)
         ThrowWriteError(device);
+    m_handedBase = Base;
     Base = End();
+    m_handedEnd = Base;
     m_size = 0; // keeps the room for the next page
+}
+
+std::shared_ptr<const char> PendingWrites::ShareHandedOver(int64_t from)
+{
+    if (m_size != 0 || m_handedBase < 0 || Base != m_handedEnd || from < m_handedBase ||
+        from > Base)
+        return nullptr;
+    std::shared_ptr<const char> shared(m_bytes, m_bytes.get() + (from - m_handedBase));
+    m_bytes.reset();
+    m_reserve = m_capacity;
+    m_capacity = 0;
+    m_handedBase = -1;
+    return shared;
 }
 
 void StoreWriter::WriteBytesToDevice(const char *data, int64_t size)
@@ -155,8 +171,22 @@ StoreReader::StoreReader(QIODevice &device, StoreVariant variant)
 }
 
 StoreReader::StoreReader(QIODevice &device, StoreVariant variant, int64_t size)
-    : m_device(device), m_variant(variant), m_size(size), m_limit(size)
+    : m_device(&device), m_variant(variant), m_size(size), m_limit(size)
 {
+}
+
+StoreReader::StoreReader(const char *bytes, int64_t start, int64_t end, StoreVariant variant)
+    : m_device(nullptr), m_variant(variant), m_size(end), m_limit(end),
+      m_span(QByteArray::fromRawData(bytes, end - start)), m_spanStart(start), m_spanEnd(end),
+      m_spanPos(start)
+{
+}
+
+QIODevice &StoreReader::Device() const
+{
+    if (!m_device)
+        ThrowInvalidFileStructure();
+    return *m_device;
 }
 
 void StoreReader::Need(int64_t count) const
@@ -176,7 +206,7 @@ void StoreReader::ReadRaw(char *data, int64_t count)
         }
         LeaveSpan();
     }
-    if (m_device.read(data, count) != count)
+    if (Device().read(data, count) != count)
         ThrowInvalidFileStructure();
 }
 
@@ -187,7 +217,7 @@ void StoreReader::LoadSpan(int64_t start, int64_t end)
     LeaveSpan();
     Seek(start);
     QByteArray bytes(end - start, Qt::Uninitialized);
-    if (m_device.read(bytes.data(), bytes.size()) != bytes.size())
+    if (Device().read(bytes.data(), bytes.size()) != bytes.size())
         ThrowInvalidFileStructure();
     m_span = std::move(bytes);
     m_spanStart = start;
@@ -202,7 +232,7 @@ void StoreReader::LeaveSpan()
     const int64_t pos = m_spanPos;
     m_spanPos = -1;
     m_span.clear();
-    if (!m_device.seek(pos))
+    if (!Device().seek(pos))
         ThrowInvalidFileStructure();
 }
 
@@ -272,7 +302,7 @@ void StoreReader::SkipOnDevice(int64_t count)
 
 int64_t StoreReader::Pos() const
 {
-    return m_spanPos >= 0 ? m_spanPos : m_device.pos();
+    return m_spanPos >= 0 ? m_spanPos : Device().pos();
 }
 
 void StoreReader::Seek(int64_t pos)
@@ -285,7 +315,7 @@ void StoreReader::Seek(int64_t pos)
     }
     m_spanPos = -1;
     m_span.clear();
-    if (!m_device.seek(pos))
+    if (!Device().seek(pos))
         ThrowInvalidFileStructure();
 }
 

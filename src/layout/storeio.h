@@ -47,13 +47,24 @@ public:
     }
     // Writes the pending bytes at Base; afterwards Base is their end.
     void HandTo(QIODevice &device);
+    // The bytes handed over last, from device offset from up to Base, while
+    // their room still holds them (nothing appended since); null otherwise.
+    // The room goes with the bytes, so they stay as they are however long
+    // the taker keeps them, and the next bytes get new room of the same size.
+    std::shared_ptr<const char> ShareHandedOver(int64_t from);
 
 private:
     void Grow(size_t more);
 
-    std::unique_ptr<char[]> m_bytes;
+    std::shared_ptr<char[]> m_bytes;
     size_t m_size = 0;
     size_t m_capacity = 0;
+    // Room a new buffer starts with after the last one was shared.
+    size_t m_reserve = 0;
+    // The bytes handed over last lie at [m_handedBase, Base) of the device
+    // and at the start of the room.
+    int64_t m_handedBase = -1;
+    int64_t m_handedEnd = -1;
 };
 
 // Appends the little-endian fields of page stores and static files to a
@@ -184,6 +195,10 @@ public:
     // For a device whose size the caller knows already (a complete page
     // store), so that opening a reader costs no system call.
     StoreReader(QIODevice &device, StoreVariant variant, int64_t size);
+    // Over bytes in memory that stood at [start, end) of a store: positions
+    // stay those of the store, and nothing outside the bytes can be read.
+    // The bytes must outlive the reader.
+    StoreReader(const char *bytes, int64_t start, int64_t end, StoreVariant variant);
 
     // The usual cases, fields of a page held in memory, stay inline.
     int32_t ReadInt32()
@@ -249,7 +264,6 @@ public:
 
     const StoreVariant &Variant() const { return m_variant; }
     void SetVariant(StoreVariant variant) { m_variant = variant; }
-    QIODevice &Device() { return m_device; }
 
 private:
     // True when count bytes from the position lie in the span and before the limit.
@@ -264,8 +278,10 @@ private:
     bool ReadByteFromDevice();
     void SkipOnDevice(int64_t count);
     void LeaveSpan();
+    // The device behind the reader; a reader over bytes in memory has none.
+    QIODevice &Device() const;
 
-    QIODevice &m_device;
+    QIODevice *m_device;
     StoreVariant m_variant;
     int64_t m_size;
     int64_t m_limit;

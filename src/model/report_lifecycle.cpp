@@ -107,6 +107,8 @@ void TROZedazi::Init(double ScreenPixInMMx, double ScreenPixInMMy, const QString
         if (!file->open(QIODevice::ReadOnly))
             throw EngineError(QStringLiteral("Cannot open file \"%1\". %2")
                                   .arg(TemplateFileName, file->errorString()));
+        // A store over the stream of an earlier run would read and write that one.
+        Store.reset();
         Stream = std::move(file);
         this->PageFile.clear();
         InPreview = true;
@@ -134,6 +136,7 @@ void TROZedazi::Init(double ScreenPixInMMx, double ScreenPixInMMy, const QString
     if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
         throw EngineError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(PageFile, file->errorString()));
+    Store.reset();
     Stream = std::move(file);
     this->PageFile = PageFile;
     InPreview = true;

@@ -25,6 +25,9 @@ public:
     // Drops what was written: the temporary file goes, the target stays as it was.
     void cancel();
     QString fileName() const { return m_fileName; }
+    // Whether the name stands for a device or pipe, written in place: what
+    // went there cannot be taken back.
+    bool inPlace() const { return m_inPlace != nullptr; }
     QString errorString() const;
 
 private:

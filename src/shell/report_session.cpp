@@ -1,6 +1,7 @@
 #include "shell/report_session.h"
 
 #include "export/export_driver.h"
+#include "export/export_while_formatting.h"
 #include "layout/staticheader.h"
 #include "model/enums.h"
 #include "model/trozedazi.h"
@@ -19,6 +20,7 @@
 #include "ui/ui_string.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cstdio>
 
 namespace {
@@ -256,11 +258,12 @@ QString ReportSession::ElapsedTimeText(int64_t milliseconds)
 }
 
 void ExportReportFile(TROZedazi &report, const QString &FileName, int ExpType,
-                      const ExportOptions &Options)
+                      const ExportOptions &Options, ExportWhileFormatting *alongside)
 {
     EncodingOutcome outcome;
     try {
-        outcome = ExportToFile(report, FileName, ExpType, Options);
+        outcome = alongside ? alongside->Finish(report)
+                            : ExportToFile(report, FileName, ExpType, Options);
     } catch (const FscError &error) {
         throw FscError(ExportFailureText(error.message()));
     }
@@ -288,12 +291,34 @@ HeadlessSessionActions::~HeadlessSessionActions() = default;
 
 void HeadlessSessionActions::LoadAndFormatReport()
 {
+    // The export runs within the formatting's end, and whatever way the
+    // formatting ends, an export not finished by then leaves no file.
+    m_alongside = ExportAlongside();
+    if (m_alongside)
+        m_report->OnBeforePreview = [this](TROZedazi &report, bool &) {
+            m_alongside->Attach(report);
+        };
+    auto detach = qScopeGuard([this] {
+        m_report->OnBeforePreview = nullptr;
+        m_alongside.reset();
+    });
     try {
         m_session->LoadAndFormatReport();
     } catch (...) {
         m_session->CloseReport(true);
         throw;
     }
+}
+
+std::unique_ptr<ExportWhileFormatting> HeadlessSessionActions::ExportAlongside() const
+{
+    const TCommandLineOptions &o = m_state.CommandLineOptions;
+    if (!m_state.UnattendedRun || !o.ExportRequested || o.PrintRequested)
+        return nullptr;
+    const int kind = ExportKindFor(o.ExportFormat, o.ExportFileName);
+    if (!ExportWhileFormatting::Suits(kind))
+        return nullptr;
+    return std::make_unique<ExportWhileFormatting>(o.ExportFileName, kind, o.Export);
 }
 
 int HeadlessSessionActions::ReportPageCount() const
@@ -317,7 +342,10 @@ void HeadlessSessionActions::PrintReport(const QString &aPages, int aCopies, boo
 void HeadlessSessionActions::ExportReport(const QString &FileName, int ExpType,
                                           const ExportOptions &Options)
 {
-    ExportReportFile(*m_report, FileName, ExpType, Options);
+    ExportWhileFormatting *alongside =
+        m_alongside && m_alongside->Matches(FileName, ExpType, Options) ? m_alongside.get()
+                                                                        : nullptr;
+    ExportReportFile(*m_report, FileName, ExpType, Options, alongside);
     if (Options.ExportEmail)
         SendByMail(FileName);
 }

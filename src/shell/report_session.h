@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class ExportWhileFormatting;
 class PrintActions;
 class TROZedazi;
 struct ProcessState;
@@ -110,13 +111,19 @@ public:
     ReportSession &Session() { return *m_session; }
 
 private:
+    // The one export of a run that prints nothing, when its kind can be
+    // written while the report is formatted; else none.
+    std::unique_ptr<ExportWhileFormatting> ExportAlongside() const;
+
     ProcessState &m_state;
     std::unique_ptr<TROZedazi> m_report;
     std::unique_ptr<ReportSession> m_session;
     std::unique_ptr<PrintActions> m_print;
+    std::unique_ptr<ExportWhileFormatting> m_alongside;
 };
 
-// Writes the report's pages to FileName in the export kind (ExportToFile).
+// Writes the report's pages to FileName in the export kind (ExportToFile),
+// or finishes the export that was written alongside the formatting.
 // A failure raises with the export's own message in front.
 void ExportReportFile(TROZedazi &report, const QString &FileName, int ExpType,
-                      const ExportOptions &Options);
+                      const ExportOptions &Options, ExportWhileFormatting *alongside = nullptr);

@@ -16,6 +16,7 @@
 #include "ui/prompt.h"
 
 #include <QGuiApplication>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -100,17 +101,36 @@ void LoadHeadlessLanguage(const ProcessState &state)
     LoadLanguagePack(true, index, LanguageEnvironment{ProgramResourceFolder(), true});
 }
 
+// Every formatting run asks CUPS for the printer's page, and loading libcups
+// with all it brings takes longer than formatting a small report: a thread of
+// its own loads it while the fonts, the template and the data are read. Once
+// per process, and only when the command line names a file.
+class CupsLibraryPreload
+{
+public:
+    explicit CupsLibraryPreload(const QStringList &arguments)
+    {
+        static std::atomic_flag started;
+        if (arguments.size() > 1 && !started.test_and_set())
+            m_thread = std::jthread([] {
+                // A failure to load shows where the library is first called.
+                try {
+                    OpenCupsLibrary();
+                } catch (...) {
+                }
+            });
+    }
+
+private:
+    std::jthread m_thread;
+};
+
 } // namespace
 
 int RunCommandLine(const QStringList &arguments, ReportSessionActions &session,
                    const StartupHooks &hooks)
 {
-    // Every formatting run asks CUPS for the printer's page, and loading
-    // libcups with all it brings takes longer than formatting a small report:
-    // it loads on a thread of its own while the template and the data are read.
-    std::jthread cupsLoader;
-    if (arguments.size() > 1)
-        cupsLoader = std::jthread(OpenCupsLibrary);
+    const CupsLibraryPreload preload(arguments);
     EstablishApplicationIdentity();
     ProcessState &state = Process();
     state.Reset();
@@ -141,6 +161,7 @@ int RunCommandLine(const QStringList &arguments, ReportSessionActions &session,
 
 int RunCommandLine(const QStringList &arguments)
 {
+    const CupsLibraryPreload preload(arguments);
     HeadlessSessionActions session(Process());
     return RunCommandLine(arguments, session);
 }

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -260,6 +261,119 @@ TEST_F(PageStoreTest, EndedPagesReachTheFileWhileTheNextIsWritten)
     const QByteArray head = other.read(8);
     EXPECT_EQ(qFromLittleEndian<int32_t>(head.constData()), pageEnd - headerEnd - 4);
     EXPECT_EQ(qFromLittleEndian<int32_t>(head.constData() + 4), 1);
+}
+
+// A reader on another thread gets each page as the file holds it, also a
+// page that reached the file in parts, and reads it as from the store.
+TEST_F(PageStoreTest, EndedPagesAreHandedOverAsTheFileHoldsThem)
+{
+    auto store = PageStore::Create(Path("s.tmp"));
+    WriteHeader(*store);
+    std::vector<FinishedPage> handed;
+    store->SetPageSink([&](FinishedPage &&page) { handed.push_back(std::move(page)); });
+    store->BeginPage(1);
+    StoreWriter first = store->Writer();
+    for (const ObjectRecord &r : SampleRecords())
+        WriteObjectRecord(first, r);
+    store->AddLeftEdge(10);
+    store->AddLeftEdge(53);
+    store->BeginPage(2);
+    store->AddLeftEdge(10);
+    StoreWriter w = store->Writer();
+    WriteObjectRecord(w, TextRecord(RecordKind::Text, QStringLiteral("before")));
+    store->Stream(); // a reader of the growing store takes what was written so far
+    WriteObjectRecord(w, TextRecord(RecordKind::Text, QStringLiteral("after")));
+    store->BeginPage(3);
+    store->AddLeftEdge(200);
+    store->WriteTail();
+
+    ASSERT_EQ(handed.size(), 3u);
+    const std::vector<std::vector<int32_t>> edges = {{10, 53}, {}, {10, 53, 200}};
+    QFile file(Path("s.tmp"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const FinishedPage &h = handed[page - 1];
+        EXPECT_EQ(h.Index, page);
+        EXPECT_EQ(h.Offset, store->PageStart(page));
+        EXPECT_EQ(QByteArray(h.Bytes.get(), h.Size), bytes.mid(h.Offset, h.Size));
+        EXPECT_EQ(h.Offset + h.Size, store->PageSpanEnd(page));
+        EXPECT_EQ(h.LeftEdges, edges[page - 1]) << "only a list that grew is handed over";
+
+        StoredTextCursor fromStore(*store, page);
+        StoredTextCursor fromBytes(h, store->RecordVariant(), ScaleForReading(*store));
+        StoredTextItem a, b;
+        QString textA, textB;
+        while (fromStore.Next(a, textA)) {
+            ASSERT_TRUE(fromBytes.Next(b, textB));
+            EXPECT_EQ(b.Kind, a.Kind);
+            EXPECT_EQ(b.Visible, a.Visible);
+            EXPECT_EQ(b.Rect, a.Rect);
+            EXPECT_EQ(textB, textA);
+            EXPECT_EQ(fromBytes.Pos(), fromStore.Pos());
+        }
+        EXPECT_FALSE(fromBytes.Next(b, textB));
+    }
+}
+
+// Strings rewritten after their page ended: the expected ones are named with
+// the page, any other rewrite of an ended page is remembered by its page.
+TEST_F(PageStoreTest, RewritesOfEndedPagesAreToldApart)
+{
+    auto store = PageStore::Create(Path("s.tmp"));
+    WriteHeader(*store);
+    std::vector<FinishedPage> handed;
+    store->SetPageSink([&](FinishedPage &&page) { handed.push_back(std::move(page)); });
+    auto text = [&](const char *value, bool expected) {
+        StoreWriter w = store->Writer();
+        const int64_t at = w.Pos();
+        if (expected)
+            store->ExpectRewrite(at, qsizetype(std::strlen(value)));
+        w.WriteString(QString::fromLatin1(value));
+        return at;
+    };
+    store->BeginPage(1);
+    const int64_t expected1 = text("one", true);
+    store->BeginPage(2);
+    const int64_t unexpected2 = text("two", false);
+    const int64_t expected2 = text("TWO", true);
+    store->BeginPage(3);
+    const int64_t expected3 = text("six", true);
+    store->RewriteString(expected3, QStringLiteral("333")); // while its page is open
+    store->BeginPage(4);
+    text("four", false);
+    store->EndPage();
+
+    ASSERT_EQ(handed.size(), 4u);
+    EXPECT_EQ(handed[0].LaterRewrites, std::vector<int64_t>{expected1});
+    EXPECT_EQ(handed[1].LaterRewrites, std::vector<int64_t>{expected2});
+    EXPECT_TRUE(handed[2].LaterRewrites.empty()) << "final before it was handed over";
+    EXPECT_TRUE(QByteArray(handed[2].Bytes.get(), handed[2].Size)
+                    .contains(QByteArrayView("3\0003\0003", 5)));
+
+    struct Step
+    {
+        int64_t Position;
+        const char *Text;
+        int32_t FirstUnexpected;
+    };
+    const Step steps[] = {
+        {expected1, "ONE", 0},
+        {expected2, "twice", 2}, // longer than the string it replaces
+        {unexpected2, "owt", 2},
+        {expected1, "111", 2},
+    };
+    for (const Step &step : steps) {
+        store->RewriteString(step.Position, QString::fromLatin1(step.Text));
+        EXPECT_EQ(store->FirstUnexpectedlyRewrittenPage(), step.FirstUnexpected) << step.Text;
+    }
+    store->WriteTail();
+    StoreReader r(store->Stream(), store->RecordVariant());
+    r.Seek(expected1);
+    EXPECT_EQ(r.ReadString(), QStringLiteral("111"));
+    r.Seek(unexpected2);
+    EXPECT_EQ(r.ReadString(), QStringLiteral("owt"));
 }
 
 TEST_F(PageStoreTest, LeftEdgesKeepFirstMetOrderWithoutRepeats)

@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "shell/preview_frm.h"
 #include "shell/process_state.h"
+#include "support/small_tmpfs.h"
 #include "ui/kzbuttons.h"
 #include "ui/prompt.h"
 #include "ui/ui_string.h"
@@ -21,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -64,31 +64,6 @@ bool IsCharacterDevice(const char *path)
     };
     return stat(path, &info) == 0 && S_ISCHR(info.st_mode);
 }
-
-// A tmpfs of 32 kB mounted for the test's lifetime; it needs the right to
-// mount (root outside a restricted container).
-class SmallTmpfs
-{
-public:
-    SmallTmpfs()
-    {
-        m_mounted = mount("tmpfs", qPrintable(m_dir.path()), "tmpfs", 0, "size=32k") == 0;
-    }
-    ~SmallTmpfs()
-    {
-        if (m_mounted)
-            umount(qPrintable(m_dir.path()));
-    }
-    SmallTmpfs(const SmallTmpfs &) = delete;
-    SmallTmpfs &operator=(const SmallTmpfs &) = delete;
-    bool Mounted() const { return m_mounted; }
-    QString FilePath(const QString &name) const { return m_dir.filePath(name); }
-    QStringList Files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-};
 
 TEST(FaultInjection, ExportToAFullDiskEndsTheRunWithTheDiskMessage)
 {

@@ -77,8 +77,14 @@ void BM_ReadRows(benchmark::State &state)
         ConnectionHooks hooks;
         TkzDBInfoList list;
         OpenReportRecordSet(report, hooks, list);
-        report.Dataset->Open();
-        benchmark::DoNotOptimize(report.Dataset->RecordCount());
+        RecordSet &rows = *report.Dataset;
+        rows.Open();
+        // Every row taken in: SQLite's rows arrive from a reader thread, and
+        // the record count alone need not wait for them.
+        int walked = 0;
+        for (rows.First(); !rows.Eof(); rows.Next())
+            ++walked;
+        benchmark::DoNotOptimize(walked);
         report.Dataset.reset();
     }
     state.SetItemsProcessed(state.iterations() * RowCount);

@@ -5,7 +5,9 @@
 #include "connect/sqlite_declared_types.h"
 #include "connect/sqlite_rows.h"
 #include "connect/typed_parameters.h"
+#include "data/sql_parser.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -219,6 +221,22 @@ void SqlRecordSet::ReadSQLiteRows(OpenStatement statement)
     m_connection->SetBackgroundReader(this, [this] { TakeRemainingRows(); });
 }
 
+namespace {
+
+// The command without its ordering, which a count does not need and which
+// keeps SQLite from counting the rows without reading them; the command as
+// it is where a LIMIT or an OFFSET may go with the ordering.
+QString CountedCommand(const QString &command)
+{
+    static const QRegularExpression limits(QStringLiteral("\\b(limit|offset)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (command.contains(limits))
+        return command;
+    return RemoveOrderBy(command, ddSQLite);
+}
+
+} // namespace
+
 // The count of the command run again, in the read the statement is still
 // part of, so it sees the same data. Not where the statement had to sort or
 // index its rows first: counting would do that work again.
@@ -226,18 +244,20 @@ std::optional<int> SqlRecordSet::CountAllRows()
 {
     if (!m_readQuery || SQLiteRows(*m_readQuery).Sorted())
         return std::nullopt;
-    QSqlQuery count(m_readQuery->driver()->createResult());
-    count.setForwardOnly(true);
-    if (!count.prepare(QStringLiteral("select count(*) from (") + m_readCommand +
-                       QStringLiteral("\n)")))
-        return std::nullopt;
-    for (size_t i = 0; i < m_readValues.size(); ++i)
-        count.bindValue(static_cast<int>(i), m_readValues[i]);
-    if (!count.exec() || !count.next())
-        return std::nullopt;
-    bool ok = false;
-    const int rows = count.value(0).toInt(&ok);
-    return ok ? std::optional<int>(rows) : std::nullopt;
+    for (const QString &counted : {CountedCommand(m_readCommand), m_readCommand}) {
+        QSqlQuery count(m_readQuery->driver()->createResult());
+        count.setForwardOnly(true);
+        if (!count.prepare(QStringLiteral("select count(*) from (") + counted +
+                           QStringLiteral("\n)")))
+            continue;
+        for (size_t i = 0; i < m_readValues.size(); ++i)
+            count.bindValue(static_cast<int>(i), m_readValues[i]);
+        bool ok = false;
+        const int rows = count.exec() && count.next() ? count.value(0).toInt(&ok) : 0;
+        if (ok)
+            return rows;
+    }
+    return std::nullopt;
 }
 
 void SqlRecordSet::EndStatement()

@@ -194,9 +194,15 @@ void MemoryRecordSet::SetActive(bool active)
         return;
     if (active) {
         OpenData();
-        m_filter = AdoFilter::Compile(m_filterText, m_defs);
-        m_sort = ParseAdoSort(m_sortText, m_defs);
-        m_index = ParseAdoSort(QString(m_indexFieldNames).replace(u';', u','), m_defs);
+        try {
+            m_filter = AdoFilter::Compile(m_filterText, m_defs);
+            m_sort = ParseAdoSort(m_sortText, m_defs);
+            m_index = ParseAdoSort(QString(m_indexFieldNames).replace(u';', u','), m_defs);
+        } catch (...) {
+            // A record set that did not open reads nothing more.
+            StopBackgroundRead();
+            throw;
+        }
         m_active = true;
     } else {
         StopBackgroundRead();
@@ -280,7 +286,7 @@ int MemoryRecordSet::CountRowsToCome()
         if (!m_background->ReadEnded())
             m_countedRows = CountAllRows();
     }
-    if (m_countedRows)
+    if (m_countedRows && !m_readFailure)
         return *m_countedRows;
     RequireAllRows();
     return static_cast<int>(m_view.size());

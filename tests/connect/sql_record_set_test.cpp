@@ -139,6 +139,13 @@ TEST_F(BackgroundRead, OperationsWhileRowsArriveSeeTheWholeResult)
              EXPECT_EQ(set->RecordCount(), 3000);
              EXPECT_FALSE(set->ReadingInBackground());
          }},
+        {"record count of a result cut by LIMIT and OFFSET",
+         QStringLiteral("select * from t order by id limit 2000 offset 10"),
+         [&](auto &set) {
+             EXPECT_EQ(set->RecordCount(), 2000);
+             EXPECT_TRUE(set->ReadingInBackground());
+             EXPECT_EQ(ReadOn(*set), Slice(serial, 10 + Walked, 2010));
+         }},
         {"Prior at a chunk border", AllRows,
          [&](auto &set) {
              set->First();
@@ -261,6 +268,19 @@ TEST_F(BackgroundRead, AFailureMidwayReachesTheCaller)
         EXPECT_FALSE(set->Active());
         EXPECT_EQ(set->RowCount(), 0u);
     }
+}
+
+// A filter that does not parse fails the opening after the first chunk has
+// been read: no reader may go on behind a closed record set.
+TEST_F(BackgroundRead, AnOpeningThatFailsLeavesNoReader)
+{
+    SqlRecordSet set(connection, RecordSetEngine::ADO);
+    set.SetRowsPerChunk(RowsPerChunk);
+    set.SetSQL(AllRows);
+    set.SetFilter(QStringLiteral("id >"));
+    EXPECT_THROW(set.Open(), RecordSetError);
+    EXPECT_FALSE(set.Active());
+    EXPECT_FALSE(set.ReadingInBackground());
 }
 
 } // namespace

@@ -173,7 +173,10 @@ void ExportWhileFormatting::Consume()
                 break;
         }
     } catch (...) {
-        m_failure = std::current_exception();
+        // The export after formatting runs again and meets the problem
+        // itself: the user learns it as ever, and nothing the second thread
+        // alone got wrong can fail the run.
+        m_failed = true;
     }
     m_queue->Abandon();
 }
@@ -207,7 +210,7 @@ bool ExportWhileFormatting::TakePage(const FinishedPage &page)
 // would have written.
 bool ExportWhileFormatting::Stands(TROZedazi &report)
 {
-    if (!m_walk || m_gridChanged)
+    if (!m_walk || m_gridChanged || m_failed)
         return false;
     PageStore &store = RequireStore(report);
     if (ExportColumns(store.ReadLeftEdges(), m_options.ExportHorzCellDiff) != m_walk->Columns())
@@ -232,8 +235,6 @@ EncodingOutcome ExportWhileFormatting::Finish(TROZedazi &report)
         return ExportDocument(report, m_fileName, m_type, m_options);
     }
     m_outcome.Kept = true;
-    if (m_failure)
-        std::rethrow_exception(m_failure);
     const int32_t pages = RequireStore(report).IndexedPageCount();
     while (m_walk->PagesAdded() < pages)
         m_walk->AddStoredPage(report);

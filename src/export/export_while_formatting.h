@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -24,8 +23,9 @@ struct FinishedPage;
 // one the export after formatting writes, byte for byte. Where a page may
 // still change (it shows the page count, filled in at the end) the thread
 // stops before it; where the column grid of the complete report differs
-// from the one known early, what was written is dropped and the export runs
-// again. The thread sees only the pages' bytes: never the report or the store.
+// from the one known early, or the thread failed (a full disk), what was
+// written is dropped and the export runs again. The thread sees only the
+// pages' bytes: never the report or the store.
 class ExportWhileFormatting
 {
 public:
@@ -83,6 +83,6 @@ private:
     DensityScale m_scale;
     std::vector<int32_t> m_leftEdges;
     bool m_gridChanged = false;
-    std::exception_ptr m_failure;
+    bool m_failed = false;
     Outcome m_outcome;
 };

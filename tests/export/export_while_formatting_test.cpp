@@ -245,8 +245,8 @@ TEST_F(ExportWhileFormattingTest, AStoppedFormattingLeavesNoFile)
     }
 }
 
-// The second thread meets the full disk; the user learns it as from the
-// export after formatting, and nothing stays on the disk.
+// The second thread meets the full disk; the export after formatting runs
+// again and the user learns it from there, and nothing stays on the disk.
 TEST_F(ExportWhileFormattingTest, AFullDiskOnTheSecondThreadFailsTheExportAsUsual)
 {
     SmallTmpfs disk;
@@ -255,7 +255,8 @@ TEST_F(ExportWhileFormattingTest, AFullDiskOnTheSecondThreadFailsTheExportAsUsua
     const QString target = disk.FilePath("list.txt");
     const Result r = Export(target, ExportType::Text, Records(4000));
     ASSERT_TRUE(r.Formatted);
-    EXPECT_TRUE(r.Outcome.Kept) << "the failure stands as the export's";
+    EXPECT_GT(r.Outcome.PagesWritten, 0);
+    EXPECT_FALSE(r.Outcome.Kept);
     EXPECT_TRUE(r.Error.startsWith("Cannot write file \"" + target + "\". No space left on device"))
         << r.Error.toStdString();
     EXPECT_EQ(r.Error, r.SerialError);

@@ -149,7 +149,7 @@ void PageStore::HandOverPage(int64_t start, int64_t end, bool inOneWrite)
     page.Offset = start;
     page.Size = end - start;
     if (inOneWrite)
-        page.Bytes = m_pending.ShareHandedOver(start);
+        page.Bytes = m_pending.CopyHandedOver(start);
     if (!page.Bytes)
         page.Bytes = ReadBack(start, end);
     const auto first =

@@ -66,12 +66,8 @@ void RoomPool::GiveBack(Room room)
 
 void PendingWrites::Grow(size_t more)
 {
-    size_t capacity = std::max({m_capacity * 2, m_size + more, m_reserve, size_t{4096}});
-    std::shared_ptr<char[]> bytes;
-    if (m_pool)
-        bytes = m_pool->Take(capacity, capacity);
-    else
-        bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    const size_t capacity = std::max({m_capacity * 2, m_size + more, size_t{4096}});
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
     if (m_size != 0)
         std::memcpy(bytes.get(), m_bytes.get(), m_size);
     m_bytes = std::move(bytes);
@@ -92,19 +88,18 @@ void PendingWrites::HandTo(QIODevice &device)
     m_size = 0; // keeps the room for the next page
 }
 
-std::shared_ptr<const char> PendingWrites::ShareHandedOver(int64_t from)
+std::shared_ptr<const char> PendingWrites::CopyHandedOver(int64_t from)
 {
     if (m_size != 0 || m_handedBase < 0 || Base != m_handedEnd || from < m_handedBase ||
         from > Base)
         return nullptr;
-    std::shared_ptr<const char> shared(m_bytes, m_bytes.get() + (from - m_handedBase));
     if (!m_pool)
         m_pool = std::make_shared<RoomPool>();
-    m_bytes.reset();
-    m_reserve = m_capacity;
-    m_capacity = 0;
-    m_handedBase = -1;
-    return shared;
+    const auto size = static_cast<size_t>(Base - from);
+    size_t given = 0;
+    std::shared_ptr<char[]> copy = m_pool->Take(std::max<size_t>(size, 1), given);
+    std::memcpy(copy.get(), m_bytes.get() + (from - m_handedBase), size);
+    return std::shared_ptr<const char>(copy, copy.get());
 }
 
 void StoreWriter::WriteBytesToDevice(const char *data, int64_t size)

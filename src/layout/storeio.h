@@ -25,10 +25,9 @@ struct StoreVariant
     static StoreVariant ForEngineVersion(int major, int mini, int micro, int nano);
 };
 
-// Rooms that bytes were shared from come back here once nobody holds them,
-// so that the next ones are collected in memory that is mapped already
-// instead of fresh pages the system must fault in and clear. Any thread may
-// give a room back.
+// Rooms that bytes were copied to come back here once nobody holds them, so
+// that the next copies go to memory that is mapped already instead of fresh
+// pages the system must fault in and clear. Any thread may give a room back.
 class RoomPool : public std::enable_shared_from_this<RoomPool>
 {
 public:
@@ -70,22 +69,21 @@ public:
     }
     // Writes the pending bytes at Base; afterwards Base is their end.
     void HandTo(QIODevice &device);
-    // The bytes handed over last, from device offset from up to Base, while
-    // their room still holds them (nothing appended since); null otherwise.
-    // The room goes with the bytes, so they stay as they are however long
-    // the taker keeps them, and the next bytes get new room of the same size.
-    std::shared_ptr<const char> ShareHandedOver(int64_t from);
+    // A copy of the bytes handed over last, from device offset from up to
+    // Base, while the room still holds them (nothing appended since); null
+    // otherwise. The copy goes to a room of its own, which comes back for
+    // later copies once its holders let it go: the room collecting the
+    // records stays with the writing thread and hot in its cache.
+    std::shared_ptr<const char> CopyHandedOver(int64_t from);
 
 private:
     void Grow(size_t more);
 
-    std::shared_ptr<char[]> m_bytes;
+    std::unique_ptr<char[]> m_bytes;
     size_t m_size = 0;
     size_t m_capacity = 0;
-    // Made when bytes are shared for the first time.
+    // Made when bytes are copied for the first time.
     std::shared_ptr<RoomPool> m_pool;
-    // Room a new buffer starts with after the last one was shared.
-    size_t m_reserve = 0;
     // The bytes handed over last lie at [m_handedBase, Base) of the device
     // and at the start of the room.
     int64_t m_handedBase = -1;

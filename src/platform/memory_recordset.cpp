@@ -2,6 +2,7 @@
 
 #include "platform/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -223,10 +224,12 @@ void MemoryRecordSet::StopBackgroundRead()
     m_background.reset();
     m_readFailure.reset();
     m_countedRows.reset();
+    m_rowsReserved = false;
 }
 
 void MemoryRecordSet::TakeReadRows(bool wait)
 {
+    ReserveCountedRows();
     for (ColumnStore &chunk : m_background->Take(wait))
         for (size_t i = 0; i < m_columns.size(); ++i)
             m_columns[i].Append(std::move(chunk[i]));
@@ -240,6 +243,20 @@ void MemoryRecordSet::TakeReadRows(bool wait)
         m_background.reset();
         m_readFailure = std::move(failure);
     }
+}
+
+// Once the count of the result is known, the columns take room for all of
+// it: growing them chunk by chunk moved every value held so far again and
+// again, and handed the old room back while the reader thread ran.
+void MemoryRecordSet::ReserveCountedRows()
+{
+    if (!m_countedRows || m_rowsReserved)
+        return;
+    m_rowsReserved = true;
+    const auto count = static_cast<size_t>(std::max(*m_countedRows, 0));
+    ReserveRows(count);
+    if (m_active)
+        m_view.reserve(count);
 }
 
 bool MemoryRecordSet::TakeMoreRows()

@@ -127,6 +127,7 @@ private:
     // the end of the result.
     bool TakeMoreRows();
     void TakeReadRows(bool wait);
+    void ReserveCountedRows();
     void RequireAllRows();
     int CountRowsToCome();
     [[noreturn]] void FailBackgroundRead();
@@ -155,6 +156,7 @@ private:
     std::unique_ptr<BackgroundRows> m_background;
     std::optional<QString> m_readFailure; // met by the reader, not raised yet
     std::optional<int> m_countedRows;     // of the result being read
+    bool m_rowsReserved = false;          // room taken for the counted rows
     quint64 m_rowsVersion = 0;            // changes whenever held values may have changed
 
     QString m_filterText;

@@ -242,12 +242,29 @@ void StoredColumn::MakeVariants()
 void StoredColumn::reserve(size_t count)
 {
     m_nulls.reserve(count);
-    if (m_kind == Kind::Variants)
+    if (m_kind == Kind::Variants) {
         m_variants.reserve(count);
-    else if (m_kind == Kind::Text)
+    } else if (m_kind == Kind::Text) {
         m_textEnds.reserve(count);
-    else
+        ReserveArena(count);
+    } else {
         m_words.reserve(count);
+    }
+}
+
+// Room for the texts of that many rows at the length of those held, with a
+// margin; room never written to costs no memory.
+void StoredColumn::ReserveArena(size_t count)
+{
+    const size_t rows = size();
+    if (rows == 0 || count <= rows)
+        return;
+    const size_t held = m_arena.empty() ? m_latin1Arena.size() : m_arena.size();
+    const size_t wanted = (held + rows - 1) / rows * count + count / 4;
+    if (m_arena.empty())
+        m_latin1Arena.reserve(wanted);
+    else
+        m_arena.reserve(wanted);
 }
 
 void StoredColumn::clear()

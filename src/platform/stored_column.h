@@ -63,6 +63,7 @@ private:
     bool JoinTexts(StoredColumn &rows);
     void WidenArena();
     QString TextAt(size_t row) const;
+    void ReserveArena(size_t count);
 
     Kind m_kind = Kind::Undecided;
     int m_typeId = 0; // the QMetaType of an Integer column's values

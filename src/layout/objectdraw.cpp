@@ -200,7 +200,7 @@ void TKZLabel::DrawForeGround(Canvas *canvas, TRect &OutRect)
         TROZedazi *report = OwnReport();
         if (report->AnchorsForDoblePass && part.Text.contains(expr::PageCountPlaceholder)) {
             report->AnchorsForDoblePass->append(QString::number(w.Pos()));
-            report->PageCountAnchors.push_back({w.Pos(), part.Text, part.Align});
+            report->PageCountTexts.push_back({part.Text, part.Align});
             RequireStore(*report).ExpectRewrite(w.Pos(), part.Text.size());
         }
         WriteTextPart(w, part);

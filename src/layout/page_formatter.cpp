@@ -57,7 +57,7 @@ public:
     ~RunCleanup()
     {
         m_report.AnchorsForDoblePass.reset();
-        m_report.PageCountAnchors.clear();
+        m_report.PageCountTexts.clear();
         FormattingInProgress() = false;
         m_report.FreeTempResources();
     }
@@ -175,7 +175,7 @@ void PageFormatter::Prepare()
     m_listSource = IsListKind(m_report.DataSourceType());
     FormattingInProgress() = true;
     m_report.AnchorsForDoblePass = QStringList();
-    m_report.PageCountAnchors.clear();
+    m_report.PageCountTexts.clear();
     for (int calcType = CalcSummary; calcType <= 4; ++calcType)
         ResetLevel(calcType);
 }
@@ -639,36 +639,32 @@ void PageFormatter::FinishData()
 
 void PageFormatter::FinishStore()
 {
-    const bool patched = !m_report.PageCountAnchors.empty();
-    PatchPageCountAnchors();
+    const QStringList anchors = *m_report.AnchorsForDoblePass;
+    if (!anchors.isEmpty()) {
+        QIODevice &device = RequireStore(m_report).Stream();
+        const int64_t saved = device.pos();
+        for (qsizetype i = 0; i < anchors.size(); ++i)
+            PatchPageCountAnchor(anchors[i].toLongLong(), m_report.PageCountTexts.at(i));
+        device.seek(saved);
+    }
     PageStore &store = RequireStore(m_report);
     store.EndPage();
     store.WriteTail();
     m_report.CurrentPage = 1;
-    if (!m_report.Visible || patched)
+    if (!m_report.Visible || !anchors.isEmpty())
         m_report.DrawPage(false, false, 1, m_zoomFactor, m_image1, m_image2, m_previewFormCanvas);
 }
 
 // Every anchor keeps the length it was written with, so the count goes in
-// place. The texts were kept when they were written: reading each one back
-// cost a seek and a buffer refill apiece, one per page of a "Page X of Y" report.
-void PageFormatter::PatchPageCountAnchors()
+// place. Its text was kept when it was written: reading each one back cost a
+// seek and a buffer refill apiece, one per page of a "Page X of Y" report.
+void PageFormatter::PatchPageCountAnchor(int64_t position, const PageCountText &kept)
 {
-    if (m_report.PageCountAnchors.empty())
-        return;
-    PageStore &store = RequireStore(m_report);
-    QIODevice &device = store.Stream();
-    const int64_t saved = device.pos();
-    const QString pageCount = QString::number(m_report.PageCount);
-    for (const TROZedazi::PageCountAnchor &anchor : m_report.PageCountAnchors) {
-        QString text = anchor.Text;
-        text.replace(expr::PageCountPlaceholder, pageCount);
-        const QString evaluated = m_report.ExpressionValue(0, text, nullptr);
-        store.RewriteString(
-            anchor.Position,
-            FitPatchedText(evaluated, static_cast<int>(anchor.Text.size()), anchor.Align));
-    }
-    device.seek(saved);
+    QString text = kept.Text;
+    text.replace(expr::PageCountPlaceholder, QString::number(m_report.PageCount));
+    const QString evaluated = m_report.ExpressionValue(0, text, nullptr);
+    RequireStore(m_report).RewriteString(
+        position, FitPatchedText(evaluated, static_cast<int>(kept.Text.size()), kept.Align));
 }
 
 bool TROZedazi::FormatPages(int ZoomFactor, QImage *Image1, QImage *Image2,

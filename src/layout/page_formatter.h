@@ -9,6 +9,7 @@
 
 class Canvas;
 class TROZedazi;
+struct PageCountText;
 class TKZBand;
 class TKZPrintable;
 
@@ -75,7 +76,7 @@ private:
     void DoPendingFills();
     void ResetLevel(int calcType);
 
-    void PatchPageCountAnchors();
+    void PatchPageCountAnchor(int64_t position, const PageCountText &kept);
     Canvas &Measuring();
 
     TROZedazi &m_report;

@@ -27,6 +27,14 @@ struct TemplateProblem; // templates/templatereader.h
 // The engine's own version; new reports and saved templates carry it.
 inline const QString EngineOwnVersion = QStringLiteral("3.0.0.6");
 
+// The text and alignment a page-count anchor was written with, so that the
+// page count goes in without reading the store back.
+struct PageCountText
+{
+    QString Text;
+    int32_t Align = 0;
+};
+
 // One report: report-wide settings, thirteen bands and the objects placed on
 // the page itself. Other subsystems define the operations that belong to them
 // (templates, expressions, data, layout, static files, printer settings).
@@ -188,15 +196,8 @@ public:
     bool RemoveFilterOnUnload = false;
     // Page-store positions (decimal text) of texts holding the page-count placeholder.
     std::optional<QStringList> AnchorsForDoblePass;
-    // What each of those anchors was written with, in the same order, so that
-    // the page count goes in at the end without reading the store back.
-    struct PageCountAnchor
-    {
-        int64_t Position = 0;
-        QString Text;
-        int32_t Align = 0;
-    };
-    std::vector<PageCountAnchor> PageCountAnchors;
+    // The text each of those anchors was written with, in the same order.
+    std::vector<PageCountText> PageCountTexts;
     // Page store while formatting or previewing; the open file of a static report.
     std::shared_ptr<QIODevice> Stream;
     std::shared_ptr<PageStore> Store;

@@ -1,5 +1,6 @@
 #include "platform/stored_column.h"
 
+#include <bit>
 #include <iterator>
 
 StoredColumn::StoredColumn() : m_segments(1), m_starts(1, 0)
@@ -46,16 +47,17 @@ void StoredColumn::MoveSegmentsOver(StoredColumn &&rows)
 }
 
 // A run that will take no more values: while all such runs hold the same
-// number of rows, a row's run is found by division.
+// power of two of rows, a row's run is found by a shift.
 void StoredColumn::NoteEndedSegment(size_t rows)
 {
     if (m_uneven)
         return;
-    if (rows == 0 || (m_evenRows != 0 && rows != m_evenRows)) {
+    if (!std::has_single_bit(rows) || (m_evenRows != 0 && rows != m_evenRows)) {
         m_evenRows = 0;
         m_uneven = true;
     } else {
         m_evenRows = rows;
+        m_evenShift = std::countr_zero(rows);
     }
 }
 

@@ -71,15 +71,15 @@ public:
     static constexpr size_t MinMovedRows = 64;
 
 private:
-    // The run that holds the row: by division while every run but the last
-    // holds the same number of rows, as chunks of a reader do.
+    // The run that holds the row: by a shift while every run but the last
+    // holds the same power of two of rows, as chunks of a reader do.
     size_t SegmentOf(size_t row) const
     {
         const size_t last = m_segments.size() - 1;
         if (last == 0)
             return 0;
         if (m_evenRows != 0)
-            return std::min(row / m_evenRows, last);
+            return std::min(row >> m_evenShift, last);
         return LookUpSegment(row);
     }
     size_t LookUpSegment(size_t row) const;
@@ -89,8 +89,9 @@ private:
 
     std::vector<ColumnSegment> m_segments; // never empty: values go to the last
     std::vector<size_t> m_starts;          // the first row of each run
-    // The rows of every run but the last while they all hold the same
-    // number; zero once they differ, or while there is one run.
+    // The rows of every run but the last while they all hold the same power
+    // of two; zero otherwise, or while there is one run.
     size_t m_evenRows = 0;
+    int m_evenShift = 0;
     bool m_uneven = false;
 };

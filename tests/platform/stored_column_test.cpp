@@ -237,6 +237,7 @@ TEST(StoredColumnTest, ChunksTakenInReadAsAppended)
         {"uneven chunks, then rows appended",
          {{R + 3, true}, {R, true}, {2 * R + 1, true}, {5, false}},
          3},
+        {"even chunks of no power of two", {{R + 1, true}, {R + 1, true}, {R + 1, true}}, 3},
         {"a short chunk between long ones", {{R, true}, {R - 1, true}, {R, true}}, 2},
         {"short chunks only", {{3, false}, {2, true}, {1, true}}, 1},
     };

@@ -763,6 +763,36 @@ QString FixedTwoDecimals(double value)
     return out;
 }
 
+// Up to fifteen digits are the shortest digits of the double they read as,
+// so for "-"?, a whole part without leading zeros, "." and one or two
+// decimals that are not all zero, rounding to two decimals only pads: the
+// digits are copied instead of read, found again and rounded.
+std::optional<QString> FixedTwoDecimalsOfText(QStringView text)
+{
+    const bool minus = text.startsWith(u'-');
+    const QStringView number = minus ? text.mid(1) : text;
+    const qsizetype point = number.indexOf(u'.');
+    if (point < 1 || number.size() - point - 1 < 1 || number.size() - point - 1 > 2 ||
+        number.size() - 1 > 15)
+        return std::nullopt;
+    const QStringView whole = number.first(point);
+    const QStringView decimals = number.sliced(point + 1);
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (!std::all_of(whole.begin(), whole.end(), isDigit) ||
+        !std::all_of(decimals.begin(), decimals.end(), isDigit) ||
+        (whole.size() > 1 && whole[0] == u'0') ||
+        std::all_of(decimals.begin(), decimals.end(), [](QChar c) { return c == u'0'; }))
+        return std::nullopt;
+    QString out;
+    out.reserve(text.size() + 1);
+    out.append(text.first(text.size() - decimals.size() - 1));
+    out.append(FormatSettings().DecimalSeparator);
+    out.append(decimals);
+    if (decimals.size() == 1)
+        out.append(u'0');
+    return out;
+}
+
 std::optional<double> LocaleTextToFloat(const QString &text)
 {
     const QChar sep = FormatSettings().DecimalSeparator;

@@ -769,27 +769,32 @@ QString FixedTwoDecimals(double value)
 // digits are copied instead of read, found again and rounded.
 std::optional<QString> FixedTwoDecimalsOfText(QStringView text)
 {
-    const bool minus = text.startsWith(u'-');
-    const QStringView number = minus ? text.mid(1) : text;
-    const qsizetype point = number.indexOf(u'.');
-    if (point < 1 || number.size() - point - 1 < 1 || number.size() - point - 1 > 2 ||
-        number.size() - 1 > 15)
+    const qsizetype size = text.size();
+    const qsizetype first = size > 0 && text[0] == u'-' ? 1 : 0;
+    const qsizetype point = size > 2 && text[size - 2] == u'.'   ? size - 2
+                            : size > 3 && text[size - 3] == u'.' ? size - 3
+                                                                 : -1;
+    // Fifteen digits, the point, and perhaps the minus.
+    if (point <= first || size - first > 16 || (point - first > 1 && text[first] == u'0'))
         return std::nullopt;
-    const QStringView whole = number.first(point);
-    const QStringView decimals = number.sliced(point + 1);
-    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    if (!std::all_of(whole.begin(), whole.end(), isDigit) ||
-        !std::all_of(decimals.begin(), decimals.end(), isDigit) ||
-        (whole.size() > 1 && whole[0] == u'0') ||
-        std::all_of(decimals.begin(), decimals.end(), [](QChar c) { return c == u'0'; }))
+    bool nonZeroDecimal = false;
+    for (qsizetype i = first; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (i == point)
+            continue;
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        nonZeroDecimal |= i > point && c != u'0';
+    }
+    if (!nonZeroDecimal)
         return std::nullopt;
-    QString out;
-    out.reserve(text.size() + 1);
-    out.append(text.first(text.size() - decimals.size() - 1));
-    out.append(FormatSettings().DecimalSeparator);
-    out.append(decimals);
-    if (decimals.size() == 1)
-        out.append(u'0');
+    const bool oneDecimal = point == size - 2;
+    QString out(size + (oneDecimal ? 1 : 0), Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    std::copy(text.utf16(), text.utf16() + size, to);
+    to[point] = FormatSettings().DecimalSeparator.unicode();
+    if (oneDecimal)
+        to[size] = u'0';
     return out;
 }
 

@@ -82,16 +82,17 @@ int FindFieldDef(const RecordSet &set, const QString &name)
 QString AdjustDatabaseFieldText(const QString &text, int dataType, bool adoSource,
                                 QChar decimalSeparator)
 {
-    QString result = text;
     if (dataType == ftFMTBcd && decimalSeparator == u'.')
-        result.replace(u',', u'.');
+        return QString(text).replace(u',', u'.');
     if (adoSource && (dataType == ftString || dataType == ftWideString)) {
-        qsizetype end = result.size();
-        while (end > 0 && result[end - 1].unicode() <= 32)
+        // Read through the caller's text: a writable copy would take its own
+        // room for every value, trailing blanks or not.
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1].unicode() <= 32)
             --end;
-        result.truncate(end);
+        return end == text.size() ? text : text.left(end);
     }
-    return result;
+    return text;
 }
 
 QStringList TextFileLines(const QByteArray &bytes)

@@ -763,6 +763,41 @@ QString FixedTwoDecimals(double value)
     return out;
 }
 
+// Up to fifteen digits are the shortest digits of the double they read as,
+// so for "-"?, a whole part without leading zeros, "." and one or two
+// decimals that are not all zero, rounding to two decimals only pads: the
+// digits are copied instead of read, found again and rounded.
+std::optional<QString> FixedTwoDecimalsOfText(QStringView text)
+{
+    const qsizetype size = text.size();
+    const qsizetype first = size > 0 && text[0] == u'-' ? 1 : 0;
+    const qsizetype point = size > 2 && text[size - 2] == u'.'   ? size - 2
+                            : size > 3 && text[size - 3] == u'.' ? size - 3
+                                                                 : -1;
+    // Fifteen digits, the point, and perhaps the minus.
+    if (point <= first || size - first > 16 || (point - first > 1 && text[first] == u'0'))
+        return std::nullopt;
+    bool nonZeroDecimal = false;
+    for (qsizetype i = first; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (i == point)
+            continue;
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        nonZeroDecimal |= i > point && c != u'0';
+    }
+    if (!nonZeroDecimal)
+        return std::nullopt;
+    const bool oneDecimal = point == size - 2;
+    QString out(size + (oneDecimal ? 1 : 0), Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    std::copy(text.utf16(), text.utf16() + size, to);
+    to[point] = FormatSettings().DecimalSeparator.unicode();
+    if (oneDecimal)
+        to[size] = u'0';
+    return out;
+}
+
 std::optional<double> LocaleTextToFloat(const QString &text)
 {
     const QChar sep = FormatSettings().DecimalSeparator;

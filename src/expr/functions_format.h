@@ -77,6 +77,10 @@ QString FormatFloatMask(const QString &mask, double value);
 
 // The fixed two-decimal form, with the locale's decimal separator.
 QString FixedTwoDecimals(double value);
+// FixedTwoDecimals of the number a plain decimal text reads as, when that
+// is not a whole number, taken from the text's own digits; nothing for texts
+// of any other form.
+std::optional<QString> FixedTwoDecimalsOfText(QStringView text);
 
 // Number reading with the locale's decimal separator (the evaluator's
 // ParseNumber reads the "." form).

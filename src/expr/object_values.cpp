@@ -1,12 +1,14 @@
 // The values that text objects and check boxes present to the page
 // formatter: field texts with masks, expression results, file contents.
 #include "data/path_resolution.h"
+#include "data/report_data_source.h"
 #include "expr/function_library.h"
 #include "expr/functions_field_types.h"
 #include "expr/functions_format.h"
 #include "model/printables.h"
 #include "model/trozedazi.h"
 #include "platform/codepage.h"
+#include "platform/recordset.h"
 #include "templates/kzparser.h"
 
 #include <QFile>
@@ -175,20 +177,42 @@ int TKZDBText::DataType() const
     }
 }
 
-QString TKZDBText::GetValue()
+// The text and type of the field an object names, found once for both: a
+// record-set field by its name, else the report's data-source reads. A
+// field that cannot be read prints the object's own text.
+std::pair<QString, int> TKZDBText::FieldTextAndType() const
 {
     TROZedazi *report = OwnReport();
+    if (!report)
+        return {Text(), ftUnknown};
+    if (RecordField *field = ReportDataSource(*report).DatasetField(Text())) {
+        try {
+            return {ReportDataSource(*report).DatasetFieldValue(*field), field->DataType()};
+        } catch (const FscError &) {
+            return {Text(), field->DataType()};
+        }
+    }
     QString value;
     try {
-        value = report ? report->DSFieldValue(Text()) : Text();
+        value = report->DSFieldValue(Text());
     } catch (const FscError &) {
         value = Text();
     }
-    const int type = DataType();
+    return {std::move(value), DataType()};
+}
+
+QString TKZDBText::GetValue()
+{
+    TROZedazi *report = OwnReport();
+    auto [value, type] = FieldTextAndType();
     const bool shownAsBox =
         report && report->DrawBool() && type == ftBoolean && IsBooleanWord(value);
     if (!shownAsBox && (AutoSize() || AutoStretch()))
         value = TrimEnd(value);
+    if ((type == ftFloat || type == ftCurrency) && !HideZeros() && Mask().isEmpty()) {
+        if (std::optional<QString> fixed = KzFormat::FixedTwoDecimalsOfText(value))
+            return *std::move(fixed);
+    }
     // Most values are printed as they are: the number is read only where a
     // setting asks for it.
     const bool numeric = HideZeros() || type == ftFloat || type == ftCurrency ||

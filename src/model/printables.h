@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <utility>
 
 class TROZedazi;
 class Canvas;
@@ -115,6 +116,8 @@ public:
     void SetToDefaults() override;
 
 private:
+    std::pair<QString, int> FieldTextAndType() const;
+
     QString FMask;
 };
 

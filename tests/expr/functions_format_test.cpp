@@ -1,4 +1,6 @@
+#include "expr/function_library.h"
 #include "expr/functions_format.h"
+#include "platform/number_text.h"
 
 #include <QLocale>
 #include <cmath>
@@ -215,6 +217,63 @@ TEST(FormatNumbers, RoundingMatchesTheQtTextForManyValues)
         }
         ASSERT_EQ(KzFormat::FixedTwoDecimals(value), FixedOnQtText(value)) << value;
     }
+}
+
+// The digits of a plain decimal text give what reading the number and
+// rounding it would; other forms are left to that path.
+TEST(FormatNumbers, FixedTwoDecimalsOfTextMatchesTheNumber)
+{
+    const auto viaNumber = [](const QString &text) {
+        return KzFormat::FixedTwoDecimals(*expr::ParseNumber(text));
+    };
+    const char *const taken[] = {"0.37",
+                                 "-0.37",
+                                 "12.5",
+                                 "0.05",
+                                 "-0.5",
+                                 "100.1",
+                                 "9999999999999.99",
+                                 "0.10",
+                                 "-99999999999999.9"};
+    for (const char *text : taken) {
+        const auto fixed = KzFormat::FixedTwoDecimalsOfText(QString::fromLatin1(text));
+        ASSERT_TRUE(fixed.has_value()) << text;
+        EXPECT_EQ(*fixed, viaNumber(QString::fromLatin1(text))) << text;
+    }
+    const char *const left[] = {"",
+                                "-",
+                                "5",
+                                "5.",
+                                ".5",
+                                "-.5",
+                                "0.0",
+                                "-0.00",
+                                "01.5",
+                                "1.234",
+                                "1e5",
+                                "1.5e2",
+                                " 1.5",
+                                "1.5 ",
+                                "+1.5",
+                                "1,5",
+                                "--1.5",
+                                "1.-5",
+                                "99999999999999.99"};
+    for (const char *text : left)
+        EXPECT_EQ(KzFormat::FixedTwoDecimalsOfText(QString::fromLatin1(text)), std::nullopt)
+            << text;
+
+    std::mt19937_64 random(20261214);
+    for (int i = 0; i < 100000; ++i) {
+        const double value =
+            double(qint64(random() % 2000000000) - 1000000000) / (i % 2 ? 100.0 : 10.0);
+        const QString text = DoubleText(value);
+        if (const auto fixed = KzFormat::FixedTwoDecimalsOfText(text)) {
+            ASSERT_EQ(*fixed, viaNumber(text)) << text.toStdString();
+        }
+    }
+    FormatSettingsScope de(GermanSettings());
+    EXPECT_EQ(KzFormat::FixedTwoDecimalsOfText(u"-1234.5"), "-1234,50");
 }
 
 TEST(FormatNumbers, ReadsTheLocaleSeparator)

@@ -37,12 +37,19 @@ ObjectRecord SampleText(int i)
     return r;
 }
 
+// With a second argument of 1 the pages reach the file on a thread of its
+// own, as for a headless export written alongside: CPU is then the
+// formatting thread's share.
 void BM_WriteTextRecords(benchmark::State &state)
 {
     QTemporaryDir dir;
+    const bool background = state.range(1) != 0;
+    state.SetLabel(background ? "in the background" : "at once");
     for (auto _ : state) {
         auto store = PageStore::Create(dir.filePath(QStringLiteral("w.tmp")));
         StaticHeader().Write(store->Stream());
+        if (background)
+            store->WriteInBackground();
         StoreWriter w = store->Writer();
         for (int i = 0; i < state.range(0); ++i) {
             if (i % RecordsPerPage == 0)
@@ -53,7 +60,7 @@ void BM_WriteTextRecords(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_WriteTextRecords)->Arg(10000);
+BENCHMARK(BM_WriteTextRecords)->Args({100000, 0})->Args({100000, 1});
 
 // A store of pages of text records in a report, for reading and drawing.
 struct StoredReport

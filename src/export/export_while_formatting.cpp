@@ -153,6 +153,8 @@ void ExportWhileFormatting::Attach(TROZedazi &report)
     m_scale = ScaleForReading(*store);
     m_queue = std::make_shared<FinishedPageQueue>();
     store->SetPageSink([queue = m_queue](FinishedPage &&page) { queue->Push(std::move(page)); });
+    // This core formats, the other exports and writes the page file.
+    store->WriteInBackground();
     m_thread = std::thread([this] { Consume(); });
 }
 

@@ -63,6 +63,11 @@ std::unique_ptr<PageStore> PageStore::Adopt(std::shared_ptr<QIODevice> device, c
 void PageStore::Remove()
 {
     const QString path = m_path;
+    try {
+        m_pending.WriteInForeground();
+    } catch (const FscError &) {
+        // The file goes anyway.
+    }
     m_device->close();
     if (!path.isEmpty())
         QFile::remove(path);
@@ -75,10 +80,16 @@ QIODevice &PageStore::Stream()
     return *m_device;
 }
 
+void PageStore::WriteInBackground()
+{
+    if (m_writable && !m_complete)
+        m_pending.WriteInBackground(*m_device);
+}
+
 StoreWriter PageStore::Writer()
 {
     if (!m_writerStarted) {
-        m_pending.Base = m_device->size();
+        m_pending.Base = Stream().size();
         m_writerStarted = true;
     }
     return StoreWriter(*m_device, m_pending);
@@ -87,17 +98,15 @@ StoreWriter PageStore::Writer()
 void PageStore::Flush()
 {
     m_pending.HandTo(*m_device);
-    auto *file = qobject_cast<QFileDevice *>(m_device.get());
-    if (file && !file->flush())
-        throw EngineError(
-            QStringLiteral("Cannot write the page file: %1").arg(file->errorString()));
+    if (!FlushWhole(*m_device))
+        throw EngineError(PageFileWriteError(*m_device));
 }
 
 void PageStore::FlushIfLarge()
 {
     constexpr qsizetype LargePending = 1 << 20;
     if (static_cast<qsizetype>(m_pending.Size()) > LargePending)
-        m_pending.HandTo(*m_device);
+        m_pending.Send(*m_device);
 }
 
 void PageStore::SetRecordedDensity(int ppiX, int ppiY)
@@ -134,14 +143,17 @@ void PageStore::EndPage()
     w.PatchInt32(start, static_cast<int32_t>(end - start - 4));
     m_openPageLengthPos = -1;
     const bool inOneWrite = m_pending.Base <= start;
-    Flush();
+    if (m_pending.WritesInBackground())
+        m_pending.Send(*m_device);
+    else
+        Flush();
     if (m_pageSink)
         HandOverPage(start, end, inOneWrite);
 }
 
-// The page's bytes are usually still in the room they were collected in and
-// went to the file in one write; a page that went there in parts (a reader
-// asked for the device meanwhile, or it was rewritten) is read back.
+// The page's bytes usually went to the file in one write and are at hand; a
+// page that went there in parts (a reader asked for the device meanwhile, or
+// it was rewritten) is read back.
 void PageStore::HandOverPage(int64_t start, int64_t end, bool inOneWrite)
 {
     FinishedPage page;
@@ -149,7 +161,7 @@ void PageStore::HandOverPage(int64_t start, int64_t end, bool inOneWrite)
     page.Offset = start;
     page.Size = end - start;
     if (inOneWrite)
-        page.Bytes = m_pending.CopyHandedOver(start);
+        page.Bytes = m_pending.HandedOver(start);
     if (!page.Bytes)
         page.Bytes = ReadBack(start, end);
     const auto first =
@@ -166,9 +178,10 @@ void PageStore::HandOverPage(int64_t start, int64_t end, bool inOneWrite)
 std::shared_ptr<const char> PageStore::ReadBack(int64_t start, int64_t end)
 {
     std::shared_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(end - start);
-    const int64_t back = m_device->pos();
-    if (!m_device->seek(start) || m_device->read(bytes.get(), end - start) != end - start ||
-        !m_device->seek(back))
+    QIODevice &device = Stream();
+    const int64_t back = device.pos();
+    if (!device.seek(start) || device.read(bytes.get(), end - start) != end - start ||
+        !device.seek(back))
         ThrowInvalidFileStructure();
     return std::shared_ptr<const char>(bytes, bytes.get());
 }
@@ -231,6 +244,7 @@ void PageStore::WriteTail()
     w.WriteInt32(static_cast<int32_t>(4 * m_pageOffsets.size()));
     m_completeSize = w.Pos();
     Flush();
+    m_pending.WriteInForeground();
     m_complete = true;
 }
 
@@ -320,8 +334,13 @@ PageCursor::PageCursor(PageStore &store, int32_t pageNumber)
 
 PageCursor::~PageCursor()
 {
-    if (m_restore)
+    if (!m_restore)
+        return;
+    try {
         m_store.Stream().seek(m_savedPos);
+    } catch (const FscError &) {
+        // A failed write of the page file was raised where it happened.
+    }
 }
 
 // A page of a store still being written: its length is read first, as the

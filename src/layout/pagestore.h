@@ -64,6 +64,12 @@ public:
     // tail. Records collect in memory and reach the device when a page ends,
     // so a reader of the growing store sees whole pages.
     StoreWriter Writer();
+    // From now on ended pages reach the file on a thread of their own, until
+    // the tail is written: for a formatting run that has another core to
+    // spare. Every use of the device (Stream, the cursors, rewrites, Flush)
+    // waits for what was written before, so readers see what they always
+    // did; a failed write is raised at the latest at the next page end.
+    void WriteInBackground();
     // Hands what was written to the device and the device's buffer to the system.
     void Flush();
     // Hands a page's records over early once they grow large.
@@ -78,7 +84,8 @@ public:
     void AddLeftEdge(int32_t left);
 
     // Called with every page as it ends, on the writing thread, once its
-    // record is in the file. A sink may keep the page as long as it likes.
+    // record went to the file (in the background, maybe not there yet). A
+    // sink may keep the page as long as it likes.
     using PageSink = std::function<void(FinishedPage &&page)>;
     void SetPageSink(PageSink sink) { m_pageSink = std::move(sink); }
     // Tells that the string of length characters starting at position in the

@@ -27,10 +27,7 @@ StoreVariant StoreVariant::ForEngineVersion(int major, int mini, int micro, int 
 namespace {
 [[noreturn]] void ThrowWriteError(const QIODevice &device)
 {
-    QString reason = device.errorString();
-    if (reason.isEmpty())
-        reason = QStringLiteral("write failed");
-    throw EngineError(QStringLiteral("Cannot write the page file: %1").arg(reason));
+    throw EngineError(PageFileWriteError(device));
 }
 } // namespace
 
@@ -75,38 +72,77 @@ void PendingWrites::Grow(size_t more)
     m_handedBase = -1;
 }
 
-void PendingWrites::HandTo(QIODevice &device)
+void PendingWrites::WriteInBackground(QIODevice &device)
+{
+    if (!m_background)
+        m_background = std::make_unique<BackgroundWrites>(device);
+}
+
+void PendingWrites::WriteInForeground()
+{
+    if (!m_background)
+        return;
+    m_background->Drain();
+    m_background.reset();
+    m_sent.reset();
+    m_handedBase = -1;
+}
+
+void PendingWrites::Send(QIODevice &device)
 {
     if (m_size == 0)
         return;
-    const auto size = static_cast<qint64>(m_size);
-    if (!device.seek(Base) || device.write(m_bytes.get(), size) != size)
-        ThrowWriteError(device);
+    if (m_background) {
+        std::shared_ptr<char[]> room = TakeRoom(m_size);
+        std::memcpy(room.get(), m_bytes.get(), m_size);
+        m_sent = std::shared_ptr<const char>(room, room.get());
+        m_background->Queue(Base, m_sent, static_cast<int64_t>(m_size));
+    } else {
+        const auto size = static_cast<qint64>(m_size);
+        if (!device.seek(Base) || !WriteWhole(device, m_bytes.get(), size))
+            ThrowWriteError(device);
+    }
     m_handedBase = Base;
     Base = End();
     m_handedEnd = Base;
     m_size = 0; // keeps the room for the next page
 }
 
-std::shared_ptr<const char> PendingWrites::CopyHandedOver(int64_t from)
+void PendingWrites::HandTo(QIODevice &device)
+{
+    Send(device);
+    if (m_background)
+        m_background->Drain();
+}
+
+std::shared_ptr<const char> PendingWrites::HandedOver(int64_t from)
 {
     if (m_size != 0 || m_handedBase < 0 || Base != m_handedEnd || from < m_handedBase ||
         from > Base)
         return nullptr;
-    if (!m_pool)
-        m_pool = std::make_shared<RoomPool>();
+    if (m_background)
+        return std::shared_ptr<const char>(m_sent, m_sent.get() + (from - m_handedBase));
     const auto size = static_cast<size_t>(Base - from);
-    size_t given = 0;
-    std::shared_ptr<char[]> copy = m_pool->Take(std::max<size_t>(size, 1), given);
+    std::shared_ptr<char[]> copy = TakeRoom(size);
     std::memcpy(copy.get(), m_bytes.get() + (from - m_handedBase), size);
     return std::shared_ptr<const char>(copy, copy.get());
+}
+
+std::shared_ptr<char[]> PendingWrites::TakeRoom(size_t size)
+{
+    // Pages differ in size by a few bytes; rooms a little larger fit them all.
+    constexpr size_t Granule = 16 << 10;
+    if (!m_pool)
+        m_pool = std::make_shared<RoomPool>();
+    size_t given = 0;
+    return m_pool->Take((size / Granule + 1) * Granule, given);
 }
 
 void StoreWriter::WriteBytesToDevice(const char *data, int64_t size)
 {
     if (size <= 0 || m_pending)
         return;
-    if (m_device.write(data, size) != size)
+    if (!WriteWhole(m_device, data, size))
         ThrowWriteError(m_device);
 }
 
@@ -165,7 +201,7 @@ void StoreWriter::WriteAt(int64_t pos, const char *data, int64_t size)
     if (m_pending)
         m_pending->HandTo(m_device);
     const int64_t back = Pos();
-    if (!m_device.seek(pos) || m_device.write(data, size) != size || !m_device.seek(back))
+    if (!m_device.seek(pos) || !WriteWhole(m_device, data, size) || !m_device.seek(back))
         ThrowWriteError(m_device);
 }
 

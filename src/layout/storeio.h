@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layout/background_writes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtEndian>
@@ -48,7 +50,10 @@ private:
 
 // Bytes written but not yet handed to the device: a page store collects a
 // page's records here and hands them over in one write, so that formatting
-// does not pay a system call per field.
+// does not pay a system call per field. Written in the background, the
+// bytes sent are copied to a room of their own that a writer thread takes to
+// the device; the room collecting the records stays with the formatting
+// thread and hot in its cache.
 class PendingWrites
 {
 public:
@@ -67,27 +72,40 @@ public:
             std::memcpy(m_bytes.get() + m_size, data, size);
         m_size += size;
     }
-    // Writes the pending bytes at Base; afterwards Base is their end.
+    // From now on the bytes sent reach the device on a thread of its own.
+    void WriteInBackground(QIODevice &device);
+    // Waits for the writes sent and ends the thread; later ones are made here again.
+    void WriteInForeground();
+    bool WritesInBackground() const { return m_background != nullptr; }
+    // Sends the pending bytes at Base on their way to the device;
+    // afterwards Base is their end. Written in the background they may not
+    // be there yet; a write that failed meanwhile is raised here.
+    void Send(QIODevice &device);
+    // Sends the pending bytes and waits until the device holds everything
+    // sent: the step before anybody touches the device.
     void HandTo(QIODevice &device);
-    // A copy of the bytes handed over last, from device offset from up to
-    // Base, while the room still holds them (nothing appended since); null
-    // otherwise. The copy goes to a room of its own, which comes back for
-    // later copies once its holders let it go: the room collecting the
-    // records stays with the writing thread and hot in its cache.
-    std::shared_ptr<const char> CopyHandedOver(int64_t from);
+    // The bytes sent last, from device offset from up to Base, while
+    // nothing was appended since; null otherwise. They stay as they are
+    // however long the taker keeps them. Written in the background they are
+    // the writer's own bytes; otherwise a copy to a room of its own, which
+    // comes back for later copies once its holders let it go.
+    std::shared_ptr<const char> HandedOver(int64_t from);
 
 private:
     void Grow(size_t more);
+    std::shared_ptr<char[]> TakeRoom(size_t size);
 
     std::unique_ptr<char[]> m_bytes;
     size_t m_size = 0;
     size_t m_capacity = 0;
     // Made when bytes are copied for the first time.
     std::shared_ptr<RoomPool> m_pool;
-    // The bytes handed over last lie at [m_handedBase, Base) of the device
-    // and at the start of the room.
+    // The bytes sent last lie at [m_handedBase, m_handedEnd) of the device;
+    // at the start of the room, or in m_sent when written in the background.
     int64_t m_handedBase = -1;
     int64_t m_handedEnd = -1;
+    std::shared_ptr<const char> m_sent;
+    std::unique_ptr<BackgroundWrites> m_background;
 };
 
 // Appends the little-endian fields of page stores and static files to a

@@ -97,6 +97,31 @@ TEST(FaultInjection, ExportToAFullDiskEndsTheRunWithTheDiskMessage)
     EXPECT_TRUE(QDir(stores.path()).entryList(QDir::Files).isEmpty()) << "no page store left";
 }
 
+// The page store fills the disk: written at once (a PDF) or in the
+// background while the text is exported alongside, the run stops with the
+// store's message and leaves neither the export nor the store behind.
+TEST(FaultInjection, APageStoreOnAFullDiskEndsTheRunWithItsMessage)
+{
+    QTemporaryDir work, exports;
+    const QString list = WriteLongList(work);
+    SmallTmpfs disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no right to mount a tmpfs here";
+    for (const char *name : {"list.txt", "list.pdf"}) {
+        SCOPED_TRACE(name);
+        const QString target = exports.filePath(name);
+        const ProgramRun run =
+            Fscview({list, "-exporttofile=" + target, "-closewhendone"}, disk.FilePath(""));
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(
+            run.StandardError.contains("Cannot write the page file: No space left on device"))
+            << run.StandardError.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(QDir(exports.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_EQ(disk.Files(), QStringList()) << "no page store left";
+    }
+}
+
 // The window as a user has it; prompts are answered OK and remembered.
 class WindowFaults : public ::testing::Test
 {

@@ -184,6 +184,14 @@ void MemoryRecordSet::ClearRows()
     RebuildView();
 }
 
+size_t MemoryRecordSet::HeldBytes() const
+{
+    size_t bytes = 0;
+    for (const StoredColumn &column : m_columns)
+        bytes += column.HeldBytes();
+    return bytes;
+}
+
 void MemoryRecordSet::SetQueryFactory(std::function<std::unique_ptr<RecordSet>()> factory)
 {
     m_queryFactory = std::move(factory);

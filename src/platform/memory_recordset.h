@@ -36,6 +36,8 @@ public:
     void ClearRows();
     // The rows held so far; more may come while ReadingInBackground.
     size_t RowCount() const { return m_columns.empty() ? 0 : m_columns.front().size(); }
+    // Bytes held for the values of the rows held so far, to measure the store.
+    size_t HeldBytes() const;
     // Makes NewQuery hand out the factory's record sets.
     void SetQueryFactory(std::function<std::unique_ptr<RecordSet>()> factory);
     void SetDatabaseIsSQLBased(bool sqlBased) { m_sqlBased = sqlBased; }

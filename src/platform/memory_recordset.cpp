@@ -69,18 +69,27 @@ public:
         const int row = m_owner.CurrentRow();
         return row < 0 || m_owner.m_columns[m_column].IsNull(row);
     }
-    // Reports read a field's text several times per record, so the text of
-    // the last row asked for is kept until the rows change.
+    // Reports read some fields' texts several times per record (a group
+    // expression, a total, the field shown) and most only once. A field that
+    // has been read twice on one record keeps the text of the row it was
+    // read on from then on, until the rows change; the others hand their
+    // text over without keeping a copy, which would cost two more atomic
+    // reference counts per text.
     QString AsString() const override
     {
         const int row = m_owner.CurrentRow();
         if (row < 0)
             return FieldValueText(Value(), Def().DataType);
-        if (row != m_textRow || m_owner.m_rowsVersion != m_textVersion) {
-            m_text = TextOfRow(row);
-            m_textRow = row;
-            m_textVersion = m_owner.m_rowsVersion;
-        }
+        const bool sameRow = row == m_textRow && m_owner.m_rowsVersion == m_textVersion;
+        if (sameRow && m_textKept)
+            return m_text;
+        m_readAgain = m_readAgain || sameRow;
+        m_textRow = row;
+        m_textVersion = m_owner.m_rowsVersion;
+        m_textKept = m_readAgain;
+        if (!m_readAgain)
+            return TextOfRow(row);
+        m_text = TextOfRow(row);
         return m_text;
     }
     QVariant Value() const override { return m_owner.CurrentValue(m_column); }
@@ -111,6 +120,8 @@ private:
     mutable QString m_text;
     mutable int m_textRow = -1;
     mutable quint64 m_textVersion = 0;
+    mutable bool m_textKept = false;  // m_text holds the text of m_textRow
+    mutable bool m_readAgain = false; // some record had this field read twice
 };
 
 MemoryRecordSet::MemoryRecordSet(RecordSetEngine engine) : m_engine(engine)

@@ -111,30 +111,40 @@ TEST(MemoryRecordSetTest, FieldLookupFollowsChangedDefinitions)
     EXPECT_EQ(set.FindField("id"), &set.Fields(0));
 }
 
-// A field's text is kept per row; rows replaced under the same position must
-// not show the old text.
+// A field read more than once per record keeps its text for the row; rows
+// replaced under the same position must not show the old text, whether the
+// field keeps its text or not.
 TEST(MemoryRecordSetTest, FieldTextFollowsChangedRows)
 {
-    MemoryRecordSet set;
-    set.SetFieldDefs({{"Price", ftFloat, 8}});
-    set.AppendRow({1.5});
-    set.AppendRow({2.5});
-    set.Open();
-    set.First();
-    RecordField &price = set.FieldByName("Price");
-    EXPECT_EQ(price.AsString(), "1.5");
-    set.Next();
-    EXPECT_EQ(price.AsString(), "2.5");
-    set.ClearRows();
-    EXPECT_EQ(price.AsString(), "");
-    set.AppendRow({7.25});
-    set.AppendRow({8.75});
-    set.First();
-    EXPECT_EQ(price.AsString(), "7.25");
-    set.Next();
-    EXPECT_EQ(price.AsString(), "8.75");
-    set.Close();
-    EXPECT_EQ(price.AsString(), "");
+    for (const int readsPerRecord : {1, 2, 3}) {
+        SCOPED_TRACE(readsPerRecord);
+        MemoryRecordSet set;
+        set.SetFieldDefs({{"Price", ftFloat, 8}});
+        set.AppendRow({1.5});
+        set.AppendRow({2.5});
+        set.Open();
+        set.First();
+        RecordField &price = set.FieldByName("Price");
+        auto expectText = [&](const char *text) {
+            for (int i = 0; i < readsPerRecord; ++i)
+                EXPECT_EQ(price.AsString(), text);
+        };
+        expectText("1.5");
+        set.Next();
+        expectText("2.5");
+        set.ClearRows();
+        expectText("");
+        set.AppendRow({7.25});
+        set.AppendRow({8.75});
+        set.First();
+        expectText("7.25");
+        set.Next();
+        expectText("8.75");
+        set.Prior();
+        expectText("7.25");
+        set.Close();
+        expectText("");
+    }
 }
 
 TEST(MemoryRecordSetTest, ValueTexts)

@@ -41,7 +41,8 @@ bool BackgroundRows::ReadOne()
         if (m_stop)
             return false;
     }
-    ColumnStore chunk(m_columns);
+    ColumnStore chunk = std::move(m_nextChunk);
+    chunk.resize(m_columns);
     bool more = false;
     try {
         std::lock_guard reading(m_reading);
@@ -57,6 +58,8 @@ bool BackgroundRows::ReadOne()
         }
         throw;
     }
+    if (more)
+        PrepareNextChunk(chunk);
     {
         std::lock_guard lock(m_mutex);
         if (!chunk.empty() && !chunk.front().empty())
@@ -67,6 +70,15 @@ bool BackgroundRows::ReadOne()
     else
         m_changed.notify_all();
     return more;
+}
+
+// Chunks of a result are much alike: the next one takes the room this one
+// filled, so that its columns are not moved as they grow.
+void BackgroundRows::PrepareNextChunk(const ColumnStore &chunk)
+{
+    m_nextChunk.clear();
+    for (const StoredColumn &column : chunk)
+        m_nextChunk.push_back(column.EmptyLike());
 }
 
 void BackgroundRows::Finish(std::optional<QString> failure)

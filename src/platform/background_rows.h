@@ -47,11 +47,13 @@ public:
 private:
     void Run();
     bool ReadOne();
+    void PrepareNextChunk(const ColumnStore &chunk);
     void Finish(std::optional<QString> failure);
 
     const size_t m_columns;
     const size_t m_chunksAhead;
     ReadChunk m_read;
+    ColumnStore m_nextChunk; // the reader's, with room like the last chunk's
     std::atomic<bool> m_stop{false};
     std::mutex m_reading; // held by the reader while it fills a chunk
     mutable std::mutex m_mutex;

@@ -245,18 +245,16 @@ void MemoryRecordSet::TakeReadRows(bool wait)
     }
 }
 
-// Once the count of the result is known, the columns take room for all of
-// it: growing them chunk by chunk moved every value held so far again and
-// again, and handed the old room back while the reader thread ran.
+// Once the count of the result is known, the view takes room for all of it
+// rather than growing and moving its rows again and again. The columns need
+// none: the chunks are taken in as they came.
 void MemoryRecordSet::ReserveCountedRows()
 {
     if (!m_countedRows || m_rowsReserved)
         return;
     m_rowsReserved = true;
-    const auto count = static_cast<size_t>(std::max(*m_countedRows, 0));
-    ReserveRows(count);
     if (m_active)
-        m_view.reserve(count);
+        m_view.reserve(static_cast<size_t>(std::max(*m_countedRows, 0)));
 }
 
 bool MemoryRecordSet::TakeMoreRows()

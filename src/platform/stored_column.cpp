@@ -1,270 +1,84 @@
 #include "platform/stored_column.h"
 
-#include "platform/number_text.h"
-
-#include <algorithm>
 #include <bit>
 #include <iterator>
-#include <limits>
 
-using namespace Qt::StringLiterals;
-
-StoredColumn::Kind StoredColumn::KindOf(const QVariant &value)
+StoredColumn::StoredColumn() : m_segments(1), m_starts(1, 0)
 {
-    if (value.isNull())
-        return Kind::Variants; // typed nulls keep their type only as a QVariant
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-        return Kind::Integer;
-    case QMetaType::Double:
-        return Kind::Double;
-    case QMetaType::QString:
-        return Kind::Text;
-    default:
-        return Kind::Variants;
-    }
-}
-
-void StoredColumn::push_back(const QVariant &value)
-{
-    if (!value.isValid()) {
-        m_nulls.push_back(true);
-        if (m_kind == Kind::Variants)
-            m_variants.emplace_back();
-        else if (m_kind == Kind::Text)
-            m_textEnds.push_back(m_textEnds.empty() ? 0 : m_textEnds.back());
-        else
-            m_words.push_back(0);
-        return;
-    }
-    if (m_kind == Kind::Undecided)
-        Decide(value);
-    else if (m_kind != Kind::Variants &&
-             (KindOf(value) != m_kind || (m_kind == Kind::Integer && value.typeId() != m_typeId) ||
-              (m_kind == Kind::Text && value.toString().isNull())))
-        MakeVariants();
-    m_nulls.push_back(false);
-    if (m_kind == Kind::Variants)
-        m_variants.push_back(value);
-    else
-        AppendCompact(value);
-}
-
-void StoredColumn::AppendInt64(qint64 value)
-{
-    if (m_kind != Kind::Integer || m_typeId != QMetaType::LongLong) {
-        push_back(QVariant(static_cast<qlonglong>(value)));
-        return;
-    }
-    m_nulls.push_back(false);
-    m_words.push_back(static_cast<quint64>(value));
-}
-
-void StoredColumn::AppendDouble(double value)
-{
-    if (m_kind != Kind::Double) {
-        push_back(QVariant(value));
-        return;
-    }
-    m_nulls.push_back(false);
-    m_words.push_back(std::bit_cast<quint64>(value));
-}
-
-bool StoredColumn::AppendAscii(const char *bytes, size_t size)
-{
-    if (!std::all_of(bytes, bytes + size,
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return false;
-    const quint64 end = quint64(m_textEnds.empty() ? 0 : m_textEnds.back()) + size;
-    if (m_kind != Kind::Text || !m_arena.empty() || end > std::numeric_limits<quint32>::max()) {
-        push_back(QVariant(QString::fromLatin1(bytes, static_cast<qsizetype>(size))));
-        return true;
-    }
-    m_nulls.push_back(false);
-    m_latin1Arena.insert(m_latin1Arena.end(), bytes, bytes + size);
-    m_textEnds.push_back(static_cast<quint32>(end));
-    return true;
-}
-
-void StoredColumn::Decide(const QVariant &value)
-{
-    m_kind = KindOf(value);
-    m_typeId = value.typeId();
-    if (m_kind == Kind::Text && value.toString().isNull())
-        m_kind = Kind::Variants;
-    if (m_kind == Kind::Variants) {
-        m_variants.resize(m_nulls.size());
-        m_words = {};
-    } else if (m_kind == Kind::Text) {
-        m_textEnds.assign(m_nulls.size(), 0);
-        m_textEnds.reserve(m_words.capacity());
-        m_words = {};
-    }
-}
-
-void StoredColumn::AppendCompact(const QVariant &value)
-{
-    switch (m_kind) {
-    case Kind::Integer:
-        m_words.push_back(static_cast<quint64>(value.toLongLong()));
-        break;
-    case Kind::Double:
-        m_words.push_back(std::bit_cast<quint64>(value.toDouble()));
-        break;
-    case Kind::Text:
-        AppendText(value.toString());
-        break;
-    default:
-        break;
-    }
-}
-
-void StoredColumn::AppendText(const QString &text)
-{
-    const quint64 end = quint64(m_textEnds.empty() ? 0 : m_textEnds.back()) + quint64(text.size());
-    if (end > std::numeric_limits<quint32>::max()) {
-        // Past what four bytes can point at, the column keeps QVariants.
-        MakeVariants();
-        m_variants.push_back(QVariant(text));
-        return;
-    }
-    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
-    if (m_arena.empty() &&
-        std::all_of(units, units + text.size(), [](char16_t c) { return c < 0x100; })) {
-        for (qsizetype i = 0; i < text.size(); ++i)
-            m_latin1Arena.push_back(static_cast<char>(units[i]));
-    } else {
-        WidenArena();
-        m_arena.insert(m_arena.end(), units, units + text.size());
-    }
-    m_textEnds.push_back(static_cast<quint32>(end));
-}
-
-// From the first text that is not Latin-1 on, the arena holds UTF-16.
-void StoredColumn::WidenArena()
-{
-    if (!m_arena.empty() || m_latin1Arena.empty())
-        return;
-    m_arena.resize(m_latin1Arena.size());
-    std::transform(m_latin1Arena.begin(), m_latin1Arena.end(), m_arena.begin(),
-                   [](char c) { return char16_t(static_cast<unsigned char>(c)); });
-    m_latin1Arena = {};
 }
 
 void StoredColumn::Append(StoredColumn &&rows)
 {
     if (rows.empty())
         return;
-    if (JoinCompact(rows)) {
-        m_nulls.insert(m_nulls.end(), rows.m_nulls.begin(), rows.m_nulls.end());
-        rows.clear();
-        return;
+    if (empty()) {
+        *this = std::move(rows);
+    } else if (rows.size() < MinMovedRows) {
+        JoinToLast(std::move(rows));
+    } else {
+        MoveSegmentsOver(std::move(rows));
     }
-    for (size_t row = 0; row < rows.size(); ++row)
-        push_back(rows[row]);
     rows.clear();
 }
 
-// Joins the value arrays of a column held in the same form; false, and
-// nothing joined, when the forms differ.
-bool StoredColumn::JoinCompact(StoredColumn &rows)
+// A few rows are copied rather than kept as runs of their own, which would
+// cost more than their values.
+void StoredColumn::JoinToLast(StoredColumn &&rows)
 {
-    if (rows.m_kind != m_kind)
-        return false;
-    switch (m_kind) {
-    case Kind::Integer:
-        if (rows.m_typeId != m_typeId)
-            return false;
-        [[fallthrough]];
-    case Kind::Undecided:
-    case Kind::Double:
-        m_words.insert(m_words.end(), rows.m_words.begin(), rows.m_words.end());
-        return true;
-    case Kind::Text:
-        return JoinTexts(rows);
-    case Kind::Variants:
-        m_variants.insert(m_variants.end(), std::make_move_iterator(rows.m_variants.begin()),
-                          std::make_move_iterator(rows.m_variants.end()));
-        return true;
-    }
-    return false;
+    for (ColumnSegment &segment : rows.m_segments)
+        m_segments.back().Join(std::move(segment));
 }
 
-bool StoredColumn::JoinTexts(StoredColumn &rows)
+void StoredColumn::MoveSegmentsOver(StoredColumn &&rows)
 {
-    const quint32 base = m_textEnds.empty() ? 0 : m_textEnds.back();
-    const quint32 added = rows.m_textEnds.empty() ? 0 : rows.m_textEnds.back();
-    if (quint64(base) + added > std::numeric_limits<quint32>::max())
-        return false;
-    if (!rows.m_arena.empty()) {
-        WidenArena();
-        m_arena.insert(m_arena.end(), rows.m_arena.begin(), rows.m_arena.end());
-    } else if (!m_arena.empty()) {
-        std::transform(rows.m_latin1Arena.begin(), rows.m_latin1Arena.end(),
-                       std::back_inserter(m_arena),
-                       [](char c) { return char16_t(static_cast<unsigned char>(c)); });
+    const size_t base = size();
+    if (m_segments.back().empty()) {
+        m_segments.pop_back();
+        m_starts.pop_back();
     } else {
-        m_latin1Arena.insert(m_latin1Arena.end(), rows.m_latin1Arena.begin(),
-                             rows.m_latin1Arena.end());
+        NoteEndedSegment(m_segments.back().size());
     }
-    for (const quint32 end : rows.m_textEnds)
-        m_textEnds.push_back(base + end);
-    return true;
+    for (size_t i = 0; i < rows.m_segments.size(); ++i) {
+        if (i > 0)
+            NoteEndedSegment(rows.m_segments[i - 1].size());
+        m_segments.push_back(std::move(rows.m_segments[i]));
+        m_starts.push_back(base + rows.m_starts[i]);
+    }
 }
 
-QString StoredColumn::TextAt(size_t row) const
+// A run that will take no more values: while all such runs hold the same
+// power of two of rows, a row's run is found by a shift.
+void StoredColumn::NoteEndedSegment(size_t rows)
 {
-    const quint32 from = row == 0 ? 0 : m_textEnds[row - 1];
-    const qsizetype length = m_textEnds[row] - from;
-    if (length == 0)
-        return QString(u""_s); // empty, not null
-    if (!m_arena.empty())
-        return QString(reinterpret_cast<const QChar *>(m_arena.data() + from), length);
-    return QString::fromLatin1(m_latin1Arena.data() + from, length);
+    if (m_uneven)
+        return;
+    if (!std::has_single_bit(rows) || (m_evenRows != 0 && rows != m_evenRows)) {
+        m_evenRows = 0;
+        m_uneven = true;
+    } else {
+        m_evenRows = rows;
+        m_evenShift = std::countr_zero(rows);
+    }
 }
 
-void StoredColumn::MakeVariants()
+size_t StoredColumn::LookUpSegment(size_t row) const
 {
-    std::vector<QVariant> values;
-    values.reserve(std::max({m_words.capacity(), m_textEnds.capacity(), m_nulls.size() + 1}));
-    for (size_t row = 0; row < m_nulls.size(); ++row)
-        values.push_back((*this)[row]);
-    m_variants = std::move(values);
-    m_words = {};
-    m_textEnds = {};
-    m_latin1Arena = {};
-    m_arena = {};
-    m_kind = Kind::Variants;
+    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), row);
+    return static_cast<size_t>(std::distance(m_starts.begin(), after)) - 1;
 }
 
 void StoredColumn::reserve(size_t count)
 {
-    m_nulls.reserve(count);
-    if (m_kind == Kind::Variants) {
-        m_variants.reserve(count);
-    } else if (m_kind == Kind::Text) {
-        m_textEnds.reserve(count);
-        ReserveArena(count);
-    } else {
-        m_words.reserve(count);
-    }
+    const size_t before = m_starts.back();
+    if (count > before)
+        m_segments.back().reserve(count - before);
 }
 
-// Room for the texts of that many rows at the length of those held, with a
-// margin; room never written to costs no memory.
-void StoredColumn::ReserveArena(size_t count)
+StoredColumn StoredColumn::EmptyLike() const
 {
-    const size_t rows = size();
-    if (rows == 0 || count <= rows)
-        return;
-    const size_t held = m_arena.empty() ? m_latin1Arena.size() : m_arena.size();
-    const size_t wanted = (held + rows - 1) / rows * count + count / 4;
-    if (m_arena.empty())
-        m_latin1Arena.reserve(wanted);
-    else
-        m_arena.reserve(wanted);
+    StoredColumn column;
+    column.m_segments.back().ReserveLike(m_segments.back());
+    return column;
 }
 
 void StoredColumn::clear()
@@ -272,57 +86,11 @@ void StoredColumn::clear()
     *this = StoredColumn();
 }
 
-bool StoredColumn::IsNull(size_t row) const
-{
-    if (m_nulls[row])
-        return true;
-    return m_kind == Kind::Variants && m_variants[row].isNull();
-}
-
-std::optional<QString> StoredColumn::CompactText(size_t row) const
-{
-    if (m_kind == Kind::Variants)
-        return std::nullopt;
-    if (m_nulls[row])
-        return QString();
-    switch (m_kind) {
-    case Kind::Integer:
-        return QString::number(static_cast<qlonglong>(m_words[row]));
-    case Kind::Double:
-        return DoubleText(std::bit_cast<double>(m_words[row]));
-    case Kind::Text:
-        return TextAt(row);
-    default:
-        return std::nullopt;
-    }
-}
-
-QVariant StoredColumn::operator[](size_t row) const
-{
-    if (m_kind == Kind::Variants)
-        return m_variants[row];
-    if (m_nulls[row])
-        return QVariant();
-    const quint64 word = m_kind == Kind::Text ? 0 : m_words[row];
-    switch (m_kind) {
-    case Kind::Integer:
-        if (m_typeId == QMetaType::Int)
-            return QVariant(static_cast<int>(word));
-        if (m_typeId == QMetaType::UInt)
-            return QVariant(static_cast<uint>(word));
-        return QVariant(static_cast<qlonglong>(word));
-    case Kind::Double:
-        return QVariant(std::bit_cast<double>(word));
-    case Kind::Text:
-        return QVariant(TextAt(row));
-    default:
-        return QVariant();
-    }
-}
-
 size_t StoredColumn::HeldBytes() const
 {
-    return m_nulls.capacity() / 8 + m_words.capacity() * sizeof(quint64) +
-           m_textEnds.capacity() * sizeof(quint32) + m_latin1Arena.capacity() +
-           m_arena.capacity() * sizeof(char16_t) + m_variants.capacity() * sizeof(QVariant);
+    size_t bytes =
+        m_segments.capacity() * sizeof(ColumnSegment) + m_starts.capacity() * sizeof(size_t);
+    for (const ColumnSegment &segment : m_segments)
+        bytes += segment.HeldBytes();
+    return bytes;
 }

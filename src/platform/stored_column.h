@@ -1,76 +1,97 @@
 #pragma once
 
+#include "platform/column_segment.h"
+
 #include <QString>
 #include <QVariant>
-#include <cstdint>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
-// One column of held record values, kept compactly: whole numbers of one
-// type and doubles as eight bytes a value, texts in one arena (a byte a
-// character while every character is Latin-1, UTF-16 from the first one that
-// is not) with four bytes a value for where each ends, nulls as one bit a
-// value. A value the compact form could not give back exactly
-// as it came (another type than the column's, a typed null, a null text,
-// dates, bytes) turns the column into a plain list of QVariants, so every
-// value reads back as it was appended.
+// One column of held record values: runs of compact values (ColumnSegment)
+// one after the other. Values are appended to the last run; a column read
+// elsewhere in chunks is taken in by moving its runs over, without touching
+// its values, so each run keeps the form its own values needed (a run of
+// whole numbers, a later one with a text). Every value reads back as it was
+// appended.
 class StoredColumn
 {
 public:
-    void push_back(const QVariant &value);
+    StoredColumn();
+
+    void push_back(const QVariant &value) { m_segments.back().push_back(value); }
     // The same as push_back with a null QVariant, a qint64, a double or the
     // text of the UTF-8 bytes, for readers that hold no QVariant per value.
-    void AppendNull() { push_back(QVariant()); }
-    void AppendInt64(qint64 value);
-    void AppendDouble(double value);
+    void AppendNull() { m_segments.back().AppendNull(); }
+    void AppendInt64(qint64 value) { m_segments.back().AppendInt64(value); }
+    void AppendDouble(double value) { m_segments.back().AppendDouble(value); }
     // False, and nothing appended, unless every byte is ASCII: other texts
     // take the reader's own decoding.
-    bool AppendAscii(const char *bytes, size_t size);
-    // Appends every value of another column, as push_back of each would;
-    // columns held in the same form join array by array.
+    bool AppendAscii(const char *bytes, size_t size)
+    {
+        return m_segments.back().AppendAscii(bytes, size);
+    }
+    // Appends every value of another column: its runs are moved over as they
+    // are; a column of only a few rows joins the last run instead, so that
+    // runs stay long.
     void Append(StoredColumn &&rows);
+    // Room for that many rows in all.
     void reserve(size_t count);
+    // An empty column with room for as many rows and texts as this one holds.
+    StoredColumn EmptyLike() const;
     void clear();
-    size_t size() const { return m_nulls.size(); }
-    bool empty() const { return m_nulls.empty(); }
+    size_t size() const { return m_starts.back() + m_segments.back().size(); }
+    bool empty() const { return size() == 0; }
 
     // The value as appended.
-    QVariant operator[](size_t row) const;
-    bool IsNull(size_t row) const;
+    QVariant operator[](size_t row) const
+    {
+        const size_t segment = SegmentOf(row);
+        return m_segments[segment][row - m_starts[segment]];
+    }
+    bool IsNull(size_t row) const
+    {
+        const size_t segment = SegmentOf(row);
+        return m_segments[segment].IsNull(row - m_starts[segment]);
+    }
     // The text of a value held in the compact form, as a field that is not
     // Boolean gives it (numbers as written, texts as they are, nulls as a
-    // null text), without a QVariant; nothing for a column of QVariants.
-    std::optional<QString> CompactText(size_t row) const;
+    // null text), without a QVariant; nothing for a value held as a QVariant.
+    std::optional<QString> CompactText(size_t row) const
+    {
+        const size_t segment = SegmentOf(row);
+        return m_segments[segment].CompactText(row - m_starts[segment]);
+    }
     // Bytes held for the values, to measure the store.
     size_t HeldBytes() const;
+    // The number of runs the values are held in.
+    size_t SegmentCount() const { return m_segments.size(); }
+
+    // Columns of fewer rows than this are joined to the last run.
+    static constexpr size_t MinMovedRows = 64;
 
 private:
-    enum class Kind
+    // The run that holds the row: by a shift while every run but the last
+    // holds the same power of two of rows, as chunks of a reader do.
+    size_t SegmentOf(size_t row) const
     {
-        Undecided, // nothing but nulls so far
-        Integer,
-        Double,
-        Text,
-        Variants
-    };
+        const size_t last = m_segments.size() - 1;
+        if (last == 0)
+            return 0;
+        if (m_evenRows != 0)
+            return std::min(row >> m_evenShift, last);
+        return LookUpSegment(row);
+    }
+    size_t LookUpSegment(size_t row) const;
+    void JoinToLast(StoredColumn &&rows);
+    void MoveSegmentsOver(StoredColumn &&rows);
+    void NoteEndedSegment(size_t rows);
 
-    static Kind KindOf(const QVariant &value);
-    void Decide(const QVariant &value);
-    void AppendCompact(const QVariant &value);
-    void MakeVariants();
-    void AppendText(const QString &text);
-    bool JoinCompact(StoredColumn &rows);
-    bool JoinTexts(StoredColumn &rows);
-    void WidenArena();
-    QString TextAt(size_t row) const;
-    void ReserveArena(size_t count);
-
-    Kind m_kind = Kind::Undecided;
-    int m_typeId = 0; // the QMetaType of an Integer column's values
-    std::vector<bool> m_nulls;
-    std::vector<quint64> m_words;    // Integer: the value; Double: its bits
-    std::vector<quint32> m_textEnds; // Text: where each text ends in the arena
-    std::vector<char> m_latin1Arena;
-    std::vector<char16_t> m_arena; // once a text is not Latin-1
-    std::vector<QVariant> m_variants;
+    std::vector<ColumnSegment> m_segments; // never empty: values go to the last
+    std::vector<size_t> m_starts;          // the first row of each run
+    // The rows of every run but the last while they all hold the same power
+    // of two; zero otherwise, or while there is one run.
+    size_t m_evenRows = 0;
+    int m_evenShift = 0;
+    bool m_uneven = false;
 };

@@ -178,4 +178,128 @@ TEST(StoredColumnTest, JoinedChunksReadAsOneColumn)
     }
 }
 
+// The values of a case over and over, from the given one on, to fill a count.
+std::vector<QVariant> Repeated(const std::vector<QVariant> &values, size_t from, size_t count)
+{
+    std::vector<QVariant> rows;
+    for (size_t i = 0; i < count; ++i)
+        rows.push_back(values[(from + i) % values.size()]);
+    return rows;
+}
+
+// Every value of the column against the values appended, row by row.
+void ExpectReadsAsAppended(const StoredColumn &column, const std::vector<QVariant> &appended)
+{
+    ASSERT_EQ(column.size(), appended.size());
+    for (size_t row = 0; row < appended.size(); ++row) {
+        const QVariant &value = appended[row];
+        const QVariant read = column[row];
+        const bool sameNaN = value.typeId() == QMetaType::Double && std::isnan(value.toDouble()) &&
+                             std::isnan(read.toDouble());
+        EXPECT_TRUE(read.typeId() == value.typeId() && read.isNull() == value.isNull() &&
+                    (sameNaN || read == value) &&
+                    (value.typeId() != QMetaType::QString ||
+                     read.toString().isNull() == value.toString().isNull()))
+            << "row " << row << ": " << read.typeName() << " " << read.toString().toStdString();
+        EXPECT_EQ(column.IsNull(row), value.isNull()) << "row " << row;
+        if (const auto text = column.CompactText(row)) {
+            const QString expected = FieldValueText(value, ftString);
+            EXPECT_TRUE(*text == expected && text->isNull() == expected.isNull())
+                << "row " << row << ": " << text->toStdString();
+        }
+    }
+}
+
+// A column read elsewhere in chunks and taken in reads as its values were
+// appended, whatever forms the chunks took: long chunks are moved over as
+// runs of their own (whole numbers, then a run with a text; Latin-1 texts,
+// then a run whose arena is UTF-16), short ones join the run before them,
+// and rows appended directly go to the last run. Each chunk is made as the
+// reader makes it, with room like the chunk before it.
+TEST(StoredColumnTest, ChunksTakenInReadAsAppended)
+{
+    constexpr size_t R = StoredColumn::MinMovedRows;
+    struct Step
+    {
+        size_t Rows;
+        bool Chunk; // taken in with Append, or appended row by row
+    };
+    struct Layout
+    {
+        const char *What;
+        std::vector<Step> Steps;
+        size_t Runs;
+    };
+    const Layout layouts[] = {
+        {"opened, then even chunks and a short last one",
+         {{R, false}, {R, true}, {R, true}, {10, true}},
+         3},
+        {"uneven chunks, then rows appended",
+         {{R + 3, true}, {R, true}, {2 * R + 1, true}, {5, false}},
+         3},
+        {"even chunks of no power of two", {{R + 1, true}, {R + 1, true}, {R + 1, true}}, 3},
+        {"a short chunk between long ones", {{R, true}, {R - 1, true}, {R, true}}, 2},
+        {"short chunks only", {{3, false}, {2, true}, {1, true}}, 1},
+    };
+    const std::vector<ValueCase> &cases = ValueCases();
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(layout.What);
+        for (const ValueCase &first : cases) {
+            for (const ValueCase &second : cases) {
+                SCOPED_TRACE(std::string(first.What) + ", then " + second.What);
+                StoredColumn column;
+                StoredColumn previousChunk;
+                std::vector<QVariant> appended;
+                for (size_t i = 0; i < layout.Steps.size(); ++i) {
+                    const Step &step = layout.Steps[i];
+                    const std::vector<QVariant> values =
+                        Repeated(i % 2 == 0 ? first.Values : second.Values, i, step.Rows);
+                    appended.insert(appended.end(), values.begin(), values.end());
+                    if (!step.Chunk) {
+                        for (const QVariant &value : values)
+                            column.push_back(value);
+                        continue;
+                    }
+                    StoredColumn chunk = previousChunk.EmptyLike();
+                    for (const QVariant &value : values)
+                        chunk.push_back(value);
+                    previousChunk = chunk.EmptyLike();
+                    column.Append(std::move(chunk));
+                }
+                EXPECT_EQ(column.SegmentCount(), layout.Runs);
+                ExpectReadsAsAppended(column, appended);
+            }
+        }
+    }
+}
+
+// A chunk filled like the one before it finds its room taken: its values are
+// not moved again as it grows.
+TEST(StoredColumnTest, AChunkLikeThePreviousOneGrowsInPlace)
+{
+    auto n = [](qint64 v) { return QVariant(static_cast<qlonglong>(v)); };
+    auto t = [](const char16_t *v) { return QVariant(QString::fromUtf16(v)); };
+    const QVariant none;
+    const ValueCase cases[] = {
+        {"whole numbers", {n(1), none, n(-3)}},
+        {"doubles", {QVariant(1.5), QVariant(2.25), none}},
+        {"texts", {t(u"Riga"), none, t(u"Åse"), t(u"")}},
+        {"nulls, then texts", {none, t(u"Tartu")}},
+        {"dates", {QVariant(QDate(2024, 1, 2)), none}},
+    };
+    for (const ValueCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::vector<QVariant> values = Repeated(c.Values, 0, 1000);
+        StoredColumn previous;
+        for (const QVariant &value : values)
+            previous.push_back(value);
+        StoredColumn next = previous.EmptyLike();
+        const size_t room = next.HeldBytes();
+        for (const QVariant &value : values)
+            next.push_back(value);
+        EXPECT_EQ(next.HeldBytes(), room);
+        ExpectReadsAsAppended(next, values);
+    }
+}
+
 } // namespace

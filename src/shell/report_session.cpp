@@ -2,6 +2,7 @@
 
 #include "export/export_driver.h"
 #include "export/export_while_formatting.h"
+#include "layout/reportstore.h"
 #include "layout/staticheader.h"
 #include "model/enums.h"
 #include "model/trozedazi.h"
@@ -294,10 +295,14 @@ void HeadlessSessionActions::LoadAndFormatReport()
     // The export runs within the formatting's end, and whatever way the
     // formatting ends, an export not finished by then leaves no file.
     m_alongside = ExportAlongside();
-    if (m_alongside)
-        m_report->OnBeforePreview = [this](TROZedazi &report, bool &) {
+    m_report->OnBeforePreview = [this](TROZedazi &report, bool &) {
+        // No window draws pages while they are formatted: the page file is
+        // written on another core.
+        if (PageStore *store = StoreOf(report))
+            store->WriteInBackground();
+        if (m_alongside)
             m_alongside->Attach(report);
-        };
+    };
     auto detach = qScopeGuard([this] {
         m_report->OnBeforePreview = nullptr;
         m_alongside.reset();

@@ -66,25 +66,33 @@ int32_t FamilyOf(const TKZPrintable &object)
 // classes against a record per object: remember it per class. The classes
 // are told apart by the address of their type information, which needs no
 // name comparison; a class met under a second address is merely looked up again.
-int32_t CachedFamilyOf(const TKZPrintable &object)
+using KnownFamily = std::pair<const std::type_info *, int32_t>;
+// Objects of one class usually follow each other: the last one is asked first.
+thread_local KnownFamily g_lastFamily{nullptr, 0};
+
+// Kept out of line so that the usual case, the class asked last, saves and
+// restores no registers for the list walk.
+[[gnu::noinline]] int32_t LookUpFamily(const TKZPrintable &object, const std::type_info *type)
 {
-    // Objects of one class usually follow each other. The last one is asked
-    // before the list is reached, whose first use each call would check.
-    thread_local std::pair<const std::type_info *, int32_t> last{nullptr, 0};
-    const std::type_info *type = &typeid(object);
-    if (last.first == type)
-        return last.second;
-    thread_local std::vector<std::pair<const std::type_info *, int32_t>> known;
+    thread_local std::vector<KnownFamily> known;
     for (const auto &entry : known) {
         if (entry.first == type) {
-            last = entry;
+            g_lastFamily = entry;
             return entry.second;
         }
     }
     const int32_t family = FamilyOf(object);
     known.emplace_back(type, family);
-    last = known.back();
+    g_lastFamily = known.back();
     return family;
+}
+
+inline int32_t CachedFamilyOf(const TKZPrintable &object)
+{
+    const std::type_info *type = &typeid(object);
+    if (g_lastFamily.first == type)
+        return g_lastFamily.second;
+    return LookUpFamily(object, type);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -134,6 +135,16 @@ bool FindShortestDigits(double number, ShortestDigits &out)
                std::errc();
 }
 
+QString IntegerText(qint64 number)
+{
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, number);
+    const auto length = static_cast<qsizetype>(written.ptr - digits);
+    QString text(length, Qt::Uninitialized);
+    std::copy(digits, written.ptr, reinterpret_cast<char16_t *>(text.data()));
+    return text;
+}
+
 QString DoubleText(double number)
 {
     if (number == 0.0)
@@ -141,6 +152,6 @@ QString DoubleText(double number)
     if (!std::isfinite(number))
         return QString::number(number, 'g', 15);
     if (number == std::trunc(number) && std::fabs(number) < FirstSixteenDigitNumber)
-        return QString::number(static_cast<qint64>(number));
+        return IntegerText(static_cast<qint64>(number));
     return FifteenDigitText(number);
 }

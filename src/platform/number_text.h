@@ -7,6 +7,9 @@
 // decimal separator, as the platform the templates come from writes them.
 // Integer fields are no doubles and keep every digit (their own text).
 QString DoubleText(double number);
+// A whole number's decimal digits, as QString::number writes them, without
+// going through the locale machinery that a value of every record would pay for.
+QString IntegerText(qint64 number);
 
 // 10^k for k from 0 to 15, each held exactly in a double: a whole number of
 // up to fifteen digits divided by one of them is correctly rounded.

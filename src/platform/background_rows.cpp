@@ -58,10 +58,6 @@ bool BackgroundRows::ReadOne()
         }
         throw;
     }
-    // What can be done per value before the hand-over is done here, beside
-    // the thread that takes the chunk in.
-    for (StoredColumn &column : chunk)
-        column.WriteNumberTexts();
     if (more)
         PrepareNextChunk(chunk);
     {

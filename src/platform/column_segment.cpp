@@ -39,7 +39,6 @@ ColumnSegment::Kind ColumnSegment::KindOf(const QVariant &value)
 
 void ColumnSegment::push_back(const QVariant &value)
 {
-    ForgetNumberTexts();
     if (!value.isValid()) {
         m_nulls.push_back(true);
         if (m_kind == Kind::Variants)
@@ -79,7 +78,6 @@ void ColumnSegment::AppendDouble(double value)
         push_back(QVariant(value));
         return;
     }
-    ForgetNumberTexts();
     m_nulls.push_back(false);
     m_words.push_back(std::bit_cast<quint64>(value));
 }
@@ -180,7 +178,6 @@ void ColumnSegment::Join(ColumnSegment &&rows)
 {
     if (rows.empty())
         return;
-    ForgetNumberTexts();
     if (JoinCompact(rows)) {
         m_nulls.insert(m_nulls.end(), rows.m_nulls.begin(), rows.m_nulls.end());
         rows.clear();
@@ -247,47 +244,6 @@ QString ColumnSegment::TextAt(size_t row) const
     if (!m_arena.empty())
         return QString(reinterpret_cast<const QChar *>(m_arena.data() + from), length);
     return QString::fromLatin1(m_latin1Arena.data() + from, length);
-}
-
-// Formatting a double costs more than copying its text, and the texts of a
-// chunk are written on the thread that read it, beside the one that uses them.
-void ColumnSegment::WriteNumberTexts()
-{
-    if (m_kind != Kind::Double || !m_numberTextEnds.empty())
-        return;
-    constexpr size_t usualLength = 8;
-    std::vector<char> texts;
-    std::vector<quint32> ends;
-    texts.reserve(size() * usualLength);
-    ends.reserve(size());
-    for (size_t row = 0; row < size(); ++row) {
-        if (!m_nulls[row]) {
-            const QString text = DoubleText(std::bit_cast<double>(m_words[row]));
-            if (quint64(texts.size()) + quint64(text.size()) > std::numeric_limits<quint32>::max())
-                return;
-            for (const QChar c : text)
-                texts.push_back(static_cast<char>(c.toLatin1()));
-        }
-        ends.push_back(static_cast<quint32>(texts.size()));
-    }
-    if (texts.capacity() > texts.size() + texts.size() / 4)
-        texts.shrink_to_fit();
-    m_numberTexts = std::move(texts);
-    m_numberTextEnds = std::move(ends);
-}
-
-QString ColumnSegment::NumberTextAt(size_t row) const
-{
-    const quint32 from = row == 0 ? 0 : m_numberTextEnds[row - 1];
-    return QString::fromLatin1(m_numberTexts.data() + from, m_numberTextEnds[row] - from);
-}
-
-void ColumnSegment::ForgetNumberTexts()
-{
-    if (m_numberTextEnds.empty())
-        return;
-    Free(m_numberTexts);
-    Free(m_numberTextEnds);
 }
 
 void ColumnSegment::MakeVariants()
@@ -381,8 +337,6 @@ std::optional<QString> ColumnSegment::CompactText(size_t row) const
     case Kind::Integer:
         return QString::number(static_cast<qlonglong>(m_words[row]));
     case Kind::Double:
-        if (!m_numberTextEnds.empty())
-            return NumberTextAt(row);
         return DoubleText(std::bit_cast<double>(m_words[row]));
     case Kind::Text:
         return TextAt(row);
@@ -418,6 +372,5 @@ size_t ColumnSegment::HeldBytes() const
 {
     return m_nulls.capacity() / 8 + m_words.capacity() * sizeof(quint64) +
            m_textEnds.capacity() * sizeof(quint32) + m_latin1Arena.capacity() +
-           m_arena.capacity() * sizeof(char16_t) + m_variants.capacity() * sizeof(QVariant) +
-           m_numberTexts.capacity() + m_numberTextEnds.capacity() * sizeof(quint32);
+           m_arena.capacity() * sizeof(char16_t) + m_variants.capacity() * sizeof(QVariant);
 }

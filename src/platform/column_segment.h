@@ -33,10 +33,6 @@ public:
     // Room for as many values as another run holds, and for texts as long,
     // so that a run filled like the one before it grows in place.
     void ReserveLike(const ColumnSegment &previous);
-    // Writes the text of every double held now, so that CompactText gives
-    // it without formatting: for runs filled on a thread of their own. A run
-    // that takes more values forgets them.
-    void WriteNumberTexts();
     void clear();
     size_t size() const { return m_nulls.size(); }
     bool empty() const { return m_nulls.empty(); }
@@ -70,8 +66,6 @@ private:
     bool JoinTexts(ColumnSegment &rows);
     void WidenArena();
     QString TextAt(size_t row) const;
-    QString NumberTextAt(size_t row) const;
-    void ForgetNumberTexts();
     size_t TextUnits() const;
     void ReserveArena(size_t count);
 
@@ -83,7 +77,4 @@ private:
     std::vector<char> m_latin1Arena;
     std::vector<char16_t> m_arena; // once a text is not Latin-1
     std::vector<QVariant> m_variants;
-    // Double, once written: the text of each value, where each one ends
-    std::vector<char> m_numberTexts;
-    std::vector<quint32> m_numberTextEnds;
 };

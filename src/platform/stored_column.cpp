@@ -74,12 +74,6 @@ void StoredColumn::reserve(size_t count)
         m_segments.back().reserve(count - before);
 }
 
-void StoredColumn::WriteNumberTexts()
-{
-    for (ColumnSegment &segment : m_segments)
-        segment.WriteNumberTexts();
-}
-
 StoredColumn StoredColumn::EmptyLike() const
 {
     StoredColumn column;

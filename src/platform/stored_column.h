@@ -37,10 +37,6 @@ public:
     void Append(StoredColumn &&rows);
     // Room for that many rows in all.
     void reserve(size_t count);
-    // Writes the text of every double held now, so that CompactText gives
-    // it without formatting; values appended to the last run later make it
-    // forget its texts.
-    void WriteNumberTexts();
     // An empty column with room for as many rows and texts as this one holds.
     StoredColumn EmptyLike() const;
     void clear();

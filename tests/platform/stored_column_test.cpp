@@ -215,8 +215,7 @@ void ExpectReadsAsAppended(const StoredColumn &column, const std::vector<QVarian
 // runs of their own (whole numbers, then a run with a text; Latin-1 texts,
 // then a run whose arena is UTF-16), short ones join the run before them,
 // and rows appended directly go to the last run. Each chunk is made as the
-// reader makes it, with room like the chunk before it and the texts of its
-// doubles written, which a run forgets when it takes more values.
+// reader makes it, with room like the chunk before it.
 TEST(StoredColumnTest, ChunksTakenInReadAsAppended)
 {
     constexpr size_t R = StoredColumn::MinMovedRows;
@@ -264,7 +263,6 @@ TEST(StoredColumnTest, ChunksTakenInReadAsAppended)
                     StoredColumn chunk = previousChunk.EmptyLike();
                     for (const QVariant &value : values)
                         chunk.push_back(value);
-                    chunk.WriteNumberTexts();
                     previousChunk = chunk.EmptyLike();
                     column.Append(std::move(chunk));
                 }

@@ -65,35 +65,40 @@ void BackgroundWrites::RaiseFailure() const
         throw EngineError(m_failure);
 }
 
-// Once woken, the writer goes on until the queue is empty.
+// Once woken, the writer goes on until the queue is empty. It waits to be
+// woken even when it starts late and finds writes already queued, so pages
+// go out in batches however the threads were scheduled.
 void BackgroundWrites::Run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        if (m_writes.empty()) {
-            if (m_stopping)
-                return;
-            m_writerWaits = true;
-            m_wakeWriter.wait(lock, [&] { return WriterNeeded(); });
-            m_writerWaits = false;
-            continue;
-        }
-        Write write = std::move(m_writes.front());
-        m_writes.pop_front();
-        m_queuedBytes -= write.Size;
-        m_writing = true;
-        lock.unlock();
-        const bool written = WriteOut(write);
-        write.Bytes.reset(); // the room goes back without the lock held
-        lock.lock();
-        m_writing = false;
-        if (!written) {
-            m_writes.clear();
-            m_queuedBytes = 0;
-        }
-        if (m_giverWaits)
-            m_wakeGiver.notify_one();
+        m_writerWaits = true;
+        m_wakeWriter.wait(lock, [&] { return WriterNeeded(); });
+        m_writerWaits = false;
+        while (!m_writes.empty())
+            WriteFirst(lock);
+        if (m_stopping)
+            return;
     }
+}
+
+void BackgroundWrites::WriteFirst(std::unique_lock<std::mutex> &lock)
+{
+    Write write = std::move(m_writes.front());
+    m_writes.pop_front();
+    m_queuedBytes -= write.Size;
+    m_writing = true;
+    lock.unlock();
+    const bool written = WriteOut(write);
+    write.Bytes.reset(); // the room goes back without the lock held
+    lock.lock();
+    m_writing = false;
+    if (!written) {
+        m_writes.clear();
+        m_queuedBytes = 0;
+    }
+    if (m_giverWaits)
+        m_wakeGiver.notify_one();
 }
 
 // Called without the lock: after a failure nothing more is queued.

@@ -55,6 +55,8 @@ private:
         int64_t Size = 0;
     };
     void Run();
+    // Writes the first queued write with the lock let go meanwhile.
+    void WriteFirst(std::unique_lock<std::mutex> &lock);
     bool WriteOut(const Write &write);
     bool Full() const { return m_writes.size() >= MaxWrites || m_queuedBytes >= MaxBytes; }
     bool WriterNeeded() const;

@@ -335,7 +335,7 @@ std::optional<QString> ColumnSegment::CompactText(size_t row) const
         return QString();
     switch (m_kind) {
     case Kind::Integer:
-        return QString::number(static_cast<qlonglong>(m_words[row]));
+        return IntegerText(static_cast<qint64>(m_words[row]));
     case Kind::Double:
         return DoubleText(std::bit_cast<double>(m_words[row]));
     case Kind::Text:

@@ -185,9 +185,10 @@ std::pair<QString, int> TKZDBText::FieldTextAndType() const
     TROZedazi *report = OwnReport();
     if (!report)
         return {Text(), ftUnknown};
-    if (RecordField *field = ReportDataSource(*report).DatasetField(Text())) {
+    const ReportDataSource source(*report);
+    if (RecordField *field = source.DatasetField(Text())) {
         try {
-            return {ReportDataSource(*report).DatasetFieldValue(*field), field->DataType()};
+            return {source.DatasetFieldValue(*field), field->DataType()};
         } catch (const FscError &) {
             return {Text(), field->DataType()};
         }

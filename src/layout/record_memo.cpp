@@ -217,6 +217,12 @@ private:
 class RecordPartsMemo final : public ObjectWriterMemo
 {
 public:
+    // The kind follows from the class, which never changes, and from where
+    // the object is placed.
+    std::optional<int32_t> Kind;
+    const TKZComponent *KindOwner = nullptr;
+    const TROZedazi *KindReport = nullptr;
+
     std::optional<CommonInputs<KeptText>> CommonMadeOf;
     RepeatedBytes CommonTail; // the common part after its rectangle
     std::optional<TextInputs<KeptText>> TextMadeOf;
@@ -323,4 +329,15 @@ void WriteTextPartOf(StoreWriter &w, TKZLabel &label, const QString &text)
         memo.TextMadeOf = Keep<TextInputs<KeptText>>(present);
     }
     memo.TextTail.WriteAfter(w, textBytes, [&](char *at) { FillString(at, text); });
+}
+
+int32_t RecordKindForWriting(TKZPrintable &object)
+{
+    RecordPartsMemo &memo = MemoOf(object);
+    if (!memo.Kind || memo.KindOwner != object.Owner() || memo.KindReport != object.OwnReport()) {
+        memo.Kind = RecordKindOf(object);
+        memo.KindOwner = object.Owner();
+        memo.KindReport = object.OwnReport();
+    }
+    return *memo.Kind;
 }

@@ -211,9 +211,9 @@ void StoreWriter::ReadBackFromDevice(int64_t pos, char *data, int64_t size)
         ThrowInvalidFileStructure();
 }
 
-int64_t StoreWriter::Pos() const
+int64_t StoreWriter::DevicePos() const
 {
-    return m_pending ? m_pending->End() : m_device.pos();
+    return m_device.pos();
 }
 
 void StoreWriter::Seek(int64_t pos)

@@ -189,13 +189,14 @@ public:
         return b != 0;
     }
 
-    int64_t Pos() const;
+    int64_t Pos() const { return m_pending ? m_pending->End() : DevicePos(); }
     void Seek(int64_t pos);
     QIODevice &Device() { return m_device; }
 
 private:
     void WriteBytesToDevice(const char *data, int64_t size);
     void WriteUnitsSwapped(const QString &text);
+    int64_t DevicePos() const;
     // Bytes still pending, the usual case, are copied inline.
     void ReadBack(int64_t pos, char *data, int64_t size)
     {

@@ -320,44 +320,6 @@ std::optional<QString> ColumnSegment::CompactText(size_t row) const
     return HeldValueText(held);
 }
 
-HeldValue ColumnSegment::HeldAt(size_t row) const
-{
-    HeldValue held;
-    if (m_kind == Kind::Variants || m_kind == Kind::Undecided) {
-        held.Held = m_kind == Kind::Variants ? HeldValue::Form::Unknown : HeldValue::Form::Null;
-        return held;
-    }
-    if (m_nulls[row]) {
-        held.Held = HeldValue::Form::Null;
-        return held;
-    }
-    switch (m_kind) {
-    case Kind::Integer:
-        held.Held = HeldValue::Form::Integer;
-        held.Integer = static_cast<qint64>(m_words[row]);
-        break;
-    case Kind::Double:
-        held.Held = HeldValue::Form::Double;
-        held.Number = std::bit_cast<double>(m_words[row]);
-        break;
-    case Kind::Text: {
-        const quint32 from = row == 0 ? 0 : m_textEnds[row - 1];
-        held.Length = m_textEnds[row] - from;
-        if (m_arena.empty()) {
-            held.Held = HeldValue::Form::Latin1Text;
-            held.Latin1 = m_latin1Arena.data() + from;
-        } else {
-            held.Held = HeldValue::Form::Utf16Text;
-            held.Utf16 = m_arena.data() + from;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return held;
-}
-
 QVariant ColumnSegment::operator[](size_t row) const
 {
     if (m_kind == Kind::Variants)

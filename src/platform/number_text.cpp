@@ -147,13 +147,22 @@ bool FindShortestDigits(double number, ShortestDigits &out)
                std::errc();
 }
 
+// The digits go straight into the string, from the last one back.
 QString IntegerText(qint64 number)
 {
-    char digits[24];
-    const auto written = std::to_chars(digits, digits + sizeof digits, number);
-    const auto length = static_cast<qsizetype>(written.ptr - digits);
-    QString text(length, Qt::Uninitialized);
-    std::copy(digits, written.ptr, reinterpret_cast<char16_t *>(text.data()));
+    const bool minus = number < 0;
+    quint64 magnitude = minus ? 0 - static_cast<quint64>(number) : static_cast<quint64>(number);
+    qsizetype digits = 1;
+    for (quint64 rest = magnitude / 10; rest != 0; rest /= 10)
+        ++digits;
+    QString text(minus + digits, Qt::Uninitialized);
+    char16_t *at = reinterpret_cast<char16_t *>(text.data()) + text.size();
+    do {
+        *--at = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (minus)
+        *--at = u'-';
     return text;
 }
 

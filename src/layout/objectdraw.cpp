@@ -2,6 +2,7 @@
 // Draw and DrawForeGround do one or the other by the object's state.
 #include "expr/function_library.h"
 #include "layout/picturesource.h"
+#include "layout/record_memo.h"
 #include "layout/recordpaint.h"
 #include "layout/reportstore.h"
 #include "model/printables.h"
@@ -45,26 +46,6 @@ StoreWriter RecordWriter(TKZPrintable &object)
     return RequireStore(*object.OwnReport()).Writer();
 }
 
-bool OlderTemplate(const TKZPrintable &object)
-{
-    return object.OwnReport() && object.OwnReport()->MajorVersion() < 3;
-}
-
-CommonPart CommonOf(const TKZPrintable &o, const TRect &rect)
-{
-    CommonPart part;
-    part.Rect = RecordRect::From(rect);
-    part.Frame = o.Frame();
-    part.PenStyle = o.PenStyle();
-    part.PenWidth = o.PenWidth();
-    part.HyperLinkType = o.HyperLinkType();
-    part.HyperLink = o.HyperLink();
-    part.BackgroundColor =
-        ColorValueOf(o.IsHighlighted() ? o.HighlightBackgroundColor() : o.BackgroundColor());
-    part.LineColor = ColorValueOf(o.LineColor());
-    return part;
-}
-
 void AssignRect(TKZPrintable &o, const RecordRect &r)
 {
     o.SetLeftPix(r.Left);
@@ -95,7 +76,7 @@ void DrawObject(TKZPrintable &o, Canvas *canvas, TRect &out, bool &visible, bool
         w.WriteByte(visible);
         if (!visible)
             return;
-        WriteCommonPart(w, CommonOf(o, out));
+        WriteCommonPartOf(w, o, out);
     } else if (IsReadingState(state)) {
         StoreReader &r = RecordReader();
         visible = r.Variant().HasVisibleByte ? r.ReadByte() : true;
@@ -112,7 +93,7 @@ void DrawObject(TKZPrintable &o, Canvas *canvas, TRect &out, bool &visible, bool
         if (!visible)
             return;
         if (canvas)
-            out = PaintBackgroundAndFrame(*canvas, CommonOf(o, out), out);
+            out = PaintBackgroundAndFrame(*canvas, CommonPartOf(o, out), out);
     } else {
         return;
     }
@@ -120,26 +101,11 @@ void DrawObject(TKZPrintable &o, Canvas *canvas, TRect &out, bool &visible, bool
         o.DrawForeGround(canvas, out);
 }
 
-TextPart TextOf(TKZLabel &label, QString text)
+// Every text written is searched for the page count: most are too short to hold it.
+bool MayHoldPageCount(const QString &text)
 {
-    TextPart part;
-    part.Text = std::move(text);
-    const bool hi = label.IsHighlighted();
-    part.FontSize = hi ? label.HighlightFontSize() : label.FontSize();
-    part.FontStyle = hi ? label.HighlightFontStyle() : label.FontStyle();
-    part.FontCharset = label.FontCharset();
-    part.FontName = hi ? label.HighlightFontName() : label.FontName();
-    part.Angle = ((label.TextAngle() % 360) + 360) % 360;
-    part.TextIndent = label.TextIndent();
-    part.Align = label.Align();
-    part.VertAlign = label.VertAlign();
-    part.WordWrap = label.WordWrap();
-    const QString color = hi ? label.HighlightForegroundColor() : label.ForegroundColor();
-    part.ForegroundColor = ColorValueOf(color);
-    if (OlderTemplate(label) && color.trimmed().isEmpty())
-        part.ForegroundColor =
-            LegacyIndexColorValue(hi ? label.HighlightFontColor() : label.FontColor());
-    return part;
+    return text.size() >= expr::PageCountPlaceholder.size() &&
+           text.contains(expr::PageCountPlaceholder);
 }
 
 void AssignText(TKZLabel &label, const TextPart &part)
@@ -195,15 +161,15 @@ void TKZLabel::DrawForeGround(Canvas *canvas, TRect &OutRect)
 {
     const TKZObjectState state = ObjectState();
     if (state == osWriting) {
-        const TextPart part = TextOf(*this, Value());
+        const QString text = Value();
         StoreWriter w = RecordWriter(*this);
         TROZedazi *report = OwnReport();
-        if (report->AnchorsForDoblePass && part.Text.contains(expr::PageCountPlaceholder)) {
+        if (report->AnchorsForDoblePass && MayHoldPageCount(text)) {
             report->AnchorsForDoblePass->append(QString::number(w.Pos()));
-            report->PageCountTexts.push_back({part.Text, part.Align});
-            RequireStore(*report).ExpectRewrite(w.Pos(), part.Text.size());
+            report->PageCountTexts.push_back({text, Align()});
+            RequireStore(*report).ExpectRewrite(w.Pos(), text.size());
         }
-        WriteTextPart(w, part);
+        WriteTextPartOf(w, *this, text);
         return;
     }
     if (IsReadingState(state)) {
@@ -218,7 +184,7 @@ void TKZLabel::DrawForeGround(Canvas *canvas, TRect &OutRect)
     }
     if (IsPaintingFromProperties(state) && canvas) {
         // A Boolean field shown as a box still paints its text, as its page record does.
-        const TextPart part = TextOf(*this, state == osDesign ? Text() : Value());
+        const TextPart part = TextPartOf(*this, state == osDesign ? Text() : Value());
         PaintText(*canvas, part, OutRect, ScreenPixelsPerInchX());
     }
 }

@@ -158,14 +158,8 @@ void StoreWriter::WriteFloat(float value)
     WriteInt32(static_cast<int32_t>(bits));
 }
 
-void StoreWriter::WriteString(const QString &text)
+void StoreWriter::WriteUnitsSwapped(const QString &text)
 {
-    WriteInt32(static_cast<int32_t>(text.size()));
-    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        // constData, not utf16: that one copies a null string to terminate it.
-        WriteBytes(reinterpret_cast<const char *>(text.constData()), text.size() * 2);
-        return;
-    }
     QByteArray units(text.size() * 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
         qToLittleEndian(text.at(i).unicode(), units.data() + 2 * i);

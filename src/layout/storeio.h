@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QSysInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdint>
@@ -137,7 +138,16 @@ public:
     }
     void WriteFloat(float value);
     // A 32-bit count of UTF-16 code units, then the code units.
-    void WriteString(const QString &text);
+    void WriteString(const QString &text)
+    {
+        WriteInt32(static_cast<int32_t>(text.size()));
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            // constData, not utf16: that one copies a null string to terminate it.
+            WriteBytes(reinterpret_cast<const char *>(text.constData()), text.size() * 2);
+        } else {
+            WriteUnitsSwapped(text);
+        }
+    }
     void WriteBytes(const QByteArray &bytes);
     void WriteBytes(const char *data, int64_t size)
     {
@@ -169,6 +179,7 @@ public:
 
 private:
     void WriteBytesToDevice(const char *data, int64_t size);
+    void WriteUnitsSwapped(const QString &text);
     // Bytes still pending, the usual case, are copied inline.
     void ReadBack(int64_t pos, char *data, int64_t size)
     {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class TROZedazi;
 class Canvas;
@@ -23,6 +24,14 @@ public:
     ~UnnamedObjectsScope();
     UnnamedObjectsScope(const UnnamedObjectsScope &) = delete;
     UnnamedObjectsScope &operator=(const UnnamedObjectsScope &) = delete;
+};
+
+// What the page writer keeps of an object from one of its records to the
+// next; the writer's own business, opaque to the model.
+class ObjectWriterMemo
+{
+public:
+    virtual ~ObjectWriterMemo() = default;
 };
 
 // Base of every band and object of a report. Geometry is held in millimetres
@@ -122,6 +131,9 @@ public:
     void SetZOrder(int Position);
     TRect ClientRect() const;
 
+    ObjectWriterMemo *WriterMemo() const { return FWriterMemo.get(); }
+    void SetWriterMemo(std::unique_ptr<ObjectWriterMemo> memo) { FWriterMemo = std::move(memo); }
+
     // Copies every stored property of an object of the same class.
     virtual void Assign(const TKZPrintable &source);
     // Re-applies AlignToParent for the current page size and margins.
@@ -149,6 +161,8 @@ protected:
 private:
     void SetMM(float &mm, int32_t &pix, float value, double factor, bool isSize);
     void SetPix(float &mm, int32_t &pix, int32_t value, double factor, bool isSize);
+
+    std::unique_ptr<ObjectWriterMemo> FWriterMemo;
 
 protected:
     // Subclasses reset their inherited defaults without marking the report modified.

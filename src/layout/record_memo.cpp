@@ -5,7 +5,10 @@
 #include "model/trozedazi.h"
 
 #include <QBuffer>
+#include <QSysInfo>
 #include <QtEndian>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -13,26 +16,58 @@
 
 namespace {
 
+// The texts compared are mostly colours and font names: these compare
+// inline, in two overlapping words, rather than through a library call.
+[[gnu::always_inline]] inline bool SameUnits(const QChar *a, const QChar *b, qsizetype count)
+{
+    const auto *x = reinterpret_cast<const char *>(a);
+    const auto *y = reinterpret_cast<const char *>(b);
+    const size_t bytes = static_cast<size_t>(count) * sizeof(QChar);
+    auto same = [&](auto word) {
+        constexpr size_t n = sizeof(word);
+        decltype(word) x0, x1, y0, y1;
+        std::memcpy(&x0, x, n);
+        std::memcpy(&x1, x + bytes - n, n);
+        std::memcpy(&y0, y, n);
+        std::memcpy(&y1, y + bytes - n, n);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    };
+    if (bytes > 16)
+        return std::memcmp(x, y, bytes) == 0;
+    if (bytes >= 8)
+        return same(uint64_t{});
+    if (bytes >= 4)
+        return same(uint32_t{});
+    return bytes == 0 || same(uint16_t{});
+}
+
 // A property text as the memo keeps it. It holds a reference to the object's
 // own buffer, so that the usual case, a property not set since, is told by
 // the address alone: a buffer with two owners is copied before either
-// changes it. Any other text is compared unit by unit.
+// changes it. Texts without a shared buffer (literals) are compared unit by
+// unit.
 class KeptText
 {
 public:
-    KeptText(const QString &text) : m_text(text) {}
-
-    bool operator==(const QString &now) const
+    KeptText(const QString &text)
+        : m_text(text), m_units(m_text.constData()), m_size(m_text.size()),
+          m_shared(m_text.data_ptr().d_ptr() != nullptr)
     {
-        if (m_text.size() != now.size())
+    }
+
+    [[gnu::always_inline]] bool operator==(const QString &now) const
+    {
+        if (now.size() != m_size)
             return false;
-        if (m_text.isSharedWith(now) && m_text.constData() == now.constData())
-            return true;
-        return std::memcmp(m_text.constData(), now.constData(), now.size() * sizeof(QChar)) == 0;
+        const QChar *units = now.constData();
+        return (units == m_units && m_shared) || SameUnits(m_units, units, m_size);
     }
 
 private:
     QString m_text;
+    const QChar *m_units;
+    qsizetype m_size;
+    bool m_shared;
 };
 
 // What the common part after its rectangle is made of. Text is
@@ -140,13 +175,58 @@ TextPart MakeTextPart(const PresentText &in, const QString &text)
     return part;
 }
 
+// Bytes written again after every rectangle or text: short ones, the usual
+// case, lie in a room of a fixed size and are copied whole with it.
+class RepeatedBytes
+{
+public:
+    static constexpr size_t Room = 64;
+
+    void Assign(const QByteArray &bytes)
+    {
+        m_size = static_cast<size_t>(bytes.size());
+        m_long = m_size > Room ? bytes : QByteArray();
+        if (m_size <= Room)
+            std::memcpy(m_short.data(), bytes.constData(), m_size);
+    }
+    size_t Size() const { return m_size; }
+    // Writes lead (leadSize bytes made by fillLead) and the bytes in one piece.
+    template <class FillLead>
+    void WriteAfter(StoreWriter &w, size_t leadSize, FillLead fillLead) const
+    {
+        if (m_size <= Room) {
+            if (char *at = w.Room(leadSize + m_size, Room - m_size)) {
+                fillLead(at);
+                std::memcpy(at + leadSize, m_short.data(), Room);
+                return;
+            }
+        }
+        QByteArray lead(static_cast<qsizetype>(leadSize), Qt::Uninitialized);
+        fillLead(lead.data());
+        w.WriteBytes(lead);
+        w.WriteBytes(m_size <= Room ? m_short.data() : m_long.constData(),
+                     static_cast<int64_t>(m_size));
+    }
+
+private:
+    std::array<char, Room> m_short{};
+    QByteArray m_long;
+    size_t m_size = 0;
+};
+
 class RecordPartsMemo final : public ObjectWriterMemo
 {
 public:
+    // The kind follows from the class, which never changes, and from where
+    // the object is placed.
+    std::optional<int32_t> Kind;
+    const TKZComponent *KindOwner = nullptr;
+    const TROZedazi *KindReport = nullptr;
+
     std::optional<CommonInputs<KeptText>> CommonMadeOf;
-    QByteArray CommonTail; // the common part after its rectangle
+    RepeatedBytes CommonTail; // the common part after its rectangle
     std::optional<TextInputs<KeptText>> TextMadeOf;
-    QByteArray TextTail; // a text part after its text
+    RepeatedBytes TextTail; // a text part after its text
 };
 
 // Only this file gives objects a memo, so the one an object has is ours.
@@ -186,14 +266,24 @@ template <class Write> QByteArray BytesWritten(Write write)
 
 constexpr qsizetype RectBytes = 16;
 
-void WriteRect(StoreWriter &w, const TRect &r)
+void FillRect(char *at, const TRect &r)
 {
-    char bytes[RectBytes];
-    qToLittleEndian<int32_t>(r.Left, bytes);
-    qToLittleEndian<int32_t>(r.Right, bytes + 4);
-    qToLittleEndian<int32_t>(r.Top, bytes + 8);
-    qToLittleEndian<int32_t>(r.Bottom, bytes + 12);
-    w.WriteBytes(bytes, RectBytes);
+    qToLittleEndian<int32_t>(r.Left, at);
+    qToLittleEndian<int32_t>(r.Right, at + 4);
+    qToLittleEndian<int32_t>(r.Top, at + 8);
+    qToLittleEndian<int32_t>(r.Bottom, at + 12);
+}
+
+// A string as StoreWriter::WriteString writes it.
+void FillString(char *at, const QString &text)
+{
+    qToLittleEndian<int32_t>(static_cast<int32_t>(text.size()), at);
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        std::memcpy(at + 4, text.constData(), text.size() * sizeof(QChar));
+        return;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        qToLittleEndian(text.at(i).unicode(), at + 4 + 2 * i);
 }
 
 } // namespace
@@ -215,28 +305,39 @@ void WriteCommonPartOf(StoreWriter &w, TKZPrintable &object, const TRect &rect)
     if (!Matches(memo.CommonMadeOf, present)) {
         memo.CommonMadeOf.reset();
         const CommonPart part = MakeCommonPart(present, rect);
-        memo.CommonTail =
-            BytesWritten([&](StoreWriter &m) { WriteCommonPart(m, part); }).sliced(RectBytes);
+        memo.CommonTail.Assign(
+            BytesWritten([&](StoreWriter &m) { WriteCommonPart(m, part); }).sliced(RectBytes));
         memo.CommonMadeOf = Keep<CommonInputs<KeptText>>(present);
     }
-    WriteRect(w, rect);
-    w.WriteBytes(memo.CommonTail.constData(), memo.CommonTail.size());
+    memo.CommonTail.WriteAfter(w, RectBytes, [&](char *at) { FillRect(at, rect); });
 }
 
 void WriteTextPartOf(StoreWriter &w, TKZLabel &label, const QString &text)
 {
-    w.WriteString(text);
-    if (text.isEmpty())
+    const size_t textBytes = 4 + text.size() * sizeof(QChar);
+    if (text.isEmpty()) {
+        w.WriteString(text);
         return;
+    }
     RecordPartsMemo &memo = MemoOf(label);
     const PresentText present = TextInputsOf(label);
     if (!Matches(memo.TextMadeOf, present)) {
         memo.TextMadeOf.reset();
         const TextPart part = MakeTextPart(present, text);
-        const qsizetype textBytes = 4 + 2 * text.size();
-        memo.TextTail =
-            BytesWritten([&](StoreWriter &m) { WriteTextPart(m, part); }).sliced(textBytes);
+        memo.TextTail.Assign(
+            BytesWritten([&](StoreWriter &m) { WriteTextPart(m, part); }).sliced(textBytes));
         memo.TextMadeOf = Keep<TextInputs<KeptText>>(present);
     }
-    w.WriteBytes(memo.TextTail.constData(), memo.TextTail.size());
+    memo.TextTail.WriteAfter(w, textBytes, [&](char *at) { FillString(at, text); });
+}
+
+int32_t RecordKindForWriting(TKZPrintable &object)
+{
+    RecordPartsMemo &memo = MemoOf(object);
+    if (!memo.Kind || memo.KindOwner != object.Owner() || memo.KindReport != object.OwnReport()) {
+        memo.Kind = RecordKindOf(object);
+        memo.KindOwner = object.Owner();
+        memo.KindReport = object.OwnReport();
+    }
+    return *memo.Kind;
 }

@@ -21,3 +21,6 @@ TextPart TextPartOf(const TKZLabel &label, const QString &text);
 // values they were made of, and written again while those compare equal.
 void WriteCommonPartOf(StoreWriter &w, TKZPrintable &object, const TRect &rect);
 void WriteTextPartOf(StoreWriter &w, TKZLabel &label, const QString &text);
+
+// RecordKindOf(object), kept with the object while its owner and report stay.
+int32_t RecordKindForWriting(TKZPrintable &object);

@@ -1,5 +1,6 @@
 #include "layout/reportstore.h"
 
+#include "layout/record_memo.h"
 #include "model/colors.h"
 #include "model/printables.h"
 #include "model/trozedazi.h"
@@ -151,10 +152,12 @@ StoreWriter *CurrentRecordWrite()
 
 void WriteObjectRecord(TROZedazi &report, TKZPrintable &object, const TRect &rect)
 {
-    PageStore &store = RequireStore(report);
+    // Writing needs none of the reading settings that StoreOf brings up to
+    // date on an open store; readers take the store through it.
+    PageStore &store = report.Store ? *report.Store : RequireStore(report);
     StoreWriter w = store.Writer();
     const int64_t start = w.Pos();
-    w.WriteInt32(RecordKindOf(object));
+    w.WriteInt32(RecordKindForWriting(object));
     object.SetObjectState(osWriting);
     TRect out = rect;
     bool visible = true;

@@ -51,10 +51,9 @@ private:
 
 // Bytes written but not yet handed to the device: a page store collects a
 // page's records here and hands them over in one write, so that formatting
-// does not pay a system call per field. Written in the background, the
-// bytes sent are copied to a room of their own that a writer thread takes to
-// the device; the room collecting the records stays with the formatting
-// thread and hot in its cache.
+// does not pay a system call per field. Written in the background, the room
+// holding the bytes sent goes to a writer thread as it is, and a room the
+// writer gave back takes its place: the bytes are never copied.
 class PendingWrites
 {
 public:
@@ -72,6 +71,17 @@ public:
         if (size != 0)
             std::memcpy(m_bytes.get() + m_size, data, size);
         m_size += size;
+    }
+    // Room for size bytes at the end, counted as written: the caller fills
+    // them. The slack bytes after them may be scribbled on too, so that a
+    // caller may copy in pieces of a fixed size.
+    char *Extend(size_t size, size_t slack)
+    {
+        if (size + slack > m_capacity - m_size)
+            Grow(size + slack);
+        char *at = m_bytes.get() + m_size;
+        m_size += size;
+        return at;
     }
     // From now on the bytes sent reach the device on a thread of its own.
     void WriteInBackground(QIODevice &device);
@@ -94,9 +104,9 @@ public:
 
 private:
     void Grow(size_t more);
-    std::shared_ptr<char[]> TakeRoom(size_t size);
+    std::shared_ptr<char[]> TakeRoom(size_t size, size_t &given);
 
-    std::unique_ptr<char[]> m_bytes;
+    std::shared_ptr<char[]> m_bytes;
     size_t m_size = 0;
     size_t m_capacity = 0;
     // Made when bytes are copied for the first time.
@@ -149,6 +159,12 @@ public:
         }
     }
     void WriteBytes(const QByteArray &bytes);
+    // Room for the next size bytes, to be filled at once by the caller, as
+    // PendingWrites::Extend gives it; none when writing to the device directly.
+    char *Room(size_t size, size_t slack)
+    {
+        return m_pending ? m_pending->Extend(size, slack) : nullptr;
+    }
     void WriteBytes(const char *data, int64_t size)
     {
         if (m_pending && size > 0) {
@@ -173,13 +189,14 @@ public:
         return b != 0;
     }
 
-    int64_t Pos() const;
+    int64_t Pos() const { return m_pending ? m_pending->End() : DevicePos(); }
     void Seek(int64_t pos);
     QIODevice &Device() { return m_device; }
 
 private:
     void WriteBytesToDevice(const char *data, int64_t size);
     void WriteUnitsSwapped(const QString &text);
+    int64_t DevicePos() const;
     // Bytes still pending, the usual case, are copied inline.
     void ReadBack(int64_t pos, char *data, int64_t size)
     {

@@ -179,4 +179,25 @@ TEST_F(RecordMemoFixture, HighlightSwitchingOnAndOffIsFollowed)
         EXPECT_EQ(Written(spans[i]).toHex(), expected[i].toHex()) << "record " << i;
 }
 
+// Texts of the same length that differ in their first or last unit, at
+// every length the comparison treats differently.
+TEST_F(RecordMemoFixture, TextsOfTheSameLengthAreToldApart)
+{
+    std::vector<QByteArray> expected;
+    std::vector<std::pair<int64_t, int64_t>> spans;
+    for (int length : {1, 2, 3, 4, 5, 8, 9, 17}) {
+        const QString base(length, u'x');
+        QString first = base;
+        first[0] = u'y';
+        QString last = base;
+        last[length - 1] = u'y';
+        for (const QString &link : {base, last, base, first}) {
+            label->SetHyperLink(link);
+            expected.push_back(WriteRecord(TRect(10, 20, 110, 40), spans));
+        }
+    }
+    for (size_t i = 0; i < spans.size(); ++i)
+        EXPECT_EQ(Written(spans[i]).toHex(), expected[i].toHex()) << "record " << i;
+}
+
 } // namespace

@@ -221,10 +221,16 @@ void ReportDataSource::Init()
     }
     ApplySortOrder();
     ApplyFilter();
-    if (DatabaseSQLBased())
+    if (DatabaseSQLBased()) {
         m_report.RecordCount = 1;
-    else
-        m_report.RecordCount = m_report.Dataset ? m_report.Dataset->RecordCount() : 0;
+        return;
+    }
+    m_report.RecordCount = 0;
+    if (m_report.Dataset)
+        m_report.RecordCount.Defer([set = std::weak_ptr<RecordSet>(m_report.Dataset)]() -> int32_t {
+            const std::shared_ptr<RecordSet> counted = set.lock();
+            return counted ? counted->RecordCount() : 0;
+        });
 }
 
 // --- fields --------------------------------------------------------------------------

@@ -850,6 +850,7 @@ bool OpenReportRecordSet(TROZedazi &report, ConnectionHooks &hooks, TkzDBInfoLis
                                                 : ConnectADO(request, list, hooks);
     if (!connected || !IsConnected(request.Connection))
         return false;
+    report.RecordCount.SettleOrZero();
     report.Dataset.reset();
     const RecordSetEngine engine =
         type == dstInterbase ? RecordSetEngine::InterBase : RecordSetEngine::ADO;

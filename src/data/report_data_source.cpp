@@ -8,6 +8,7 @@
 #include "data/sql_parser.h"
 #include "model/trozedazi.h"
 #include "platform/errors.h"
+#include "platform/found_field.h"
 #include "platform/input_limits.h"
 #include "platform/recordset.h"
 
@@ -77,14 +78,25 @@ int FindFieldDef(const RecordSet &set, const QString &name)
     return -1;
 }
 
+// The two adjustments of a database field's text.
+bool PointsForCommas(int dataType, QChar decimalSeparator)
+{
+    return dataType == ftFMTBcd && decimalSeparator == u'.';
+}
+
+bool LosesTrailingBlanks(int dataType, bool adoSource)
+{
+    return adoSource && (dataType == ftString || dataType == ftWideString);
+}
+
 } // namespace
 
 QString AdjustDatabaseFieldText(const QString &text, int dataType, bool adoSource,
                                 QChar decimalSeparator)
 {
-    if (dataType == ftFMTBcd && decimalSeparator == u'.')
+    if (PointsForCommas(dataType, decimalSeparator))
         return QString(text).replace(u',', u'.');
-    if (adoSource && (dataType == ftString || dataType == ftWideString)) {
+    if (LosesTrailingBlanks(dataType, adoSource)) {
         // Read through the caller's text: a writable copy would take its own
         // room for every value, trailing blanks or not.
         qsizetype end = text.size();
@@ -209,10 +221,16 @@ void ReportDataSource::Init()
     }
     ApplySortOrder();
     ApplyFilter();
-    if (DatabaseSQLBased())
+    if (DatabaseSQLBased()) {
         m_report.RecordCount = 1;
-    else
-        m_report.RecordCount = m_report.Dataset ? m_report.Dataset->RecordCount() : 0;
+        return;
+    }
+    m_report.RecordCount = 0;
+    if (m_report.Dataset)
+        m_report.RecordCount.Defer([set = std::weak_ptr<RecordSet>(m_report.Dataset)]() -> int32_t {
+            const std::shared_ptr<RecordSet> counted = set.lock();
+            return counted ? counted->RecordCount() : 0;
+        });
 }
 
 // --- fields --------------------------------------------------------------------------
@@ -315,10 +333,42 @@ RecordField *ReportDataSource::DatasetField(const QString &name) const
     return m_report.Dataset->FindField(name);
 }
 
+RecordField *ReportDataSource::DatasetField(const QString &name, FoundField &memory) const
+{
+    if (IsList() || !m_report.Dataset)
+        return nullptr;
+    const quint64 stamp = m_report.Dataset->FieldsStamp();
+    // The name held shares the characters it was found by, which cannot
+    // change while shared: the same characters are the same name. A name
+    // over characters it does not own is held as a copy of its own.
+    const bool sameName =
+        (memory.Name.constData() == name.constData() && memory.Name.size() == name.size()) ||
+        memory.Name == name;
+    if (memory.Field && memory.FieldsStamp == stamp && sameName)
+        return memory.Field;
+    RecordField *field = m_report.Dataset->FindField(name);
+    const bool owned = name.data_ptr().isMutable();
+    memory = {stamp, owned ? name : QString(name.constData(), name.size()), field};
+    return field;
+}
+
 QString ReportDataSource::DatasetFieldValue(const RecordField &field) const
 {
     return AdjustDatabaseFieldText(field.AsString(), field.DataType(),
                                    m_report.DataSourceType() == dstADO, CurrentDecimalSeparator());
+}
+
+HeldValue ReportDataSource::DatasetFieldHeld(const RecordField &field) const
+{
+    HeldValue held = field.Held();
+    if (!held.IsText())
+        return held; // a number's text has no comma and no trailing blank
+    const int type = field.DataType();
+    if (PointsForCommas(type, CurrentDecimalSeparator()))
+        return {};
+    if (LosesTrailingBlanks(type, m_report.DataSourceType() == dstADO))
+        held.TrimEnd();
+    return held;
 }
 
 // --- cursor -----------------------------------------------------------------------------

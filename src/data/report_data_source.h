@@ -6,6 +6,8 @@
 
 class RecordField;
 class TROZedazi;
+struct FoundField;
+struct HeldValue;
 
 // The record cursor, field access, filter and sort of a report's data
 // source. TROZedazi's data-source operations hand their work to it; it keeps
@@ -35,8 +37,14 @@ public:
     // The record-set field of that name, found once for several reads;
     // nullptr for list sources and for names the record set lacks.
     RecordField *DatasetField(const QString &name) const;
+    // The same, kept in the caller's memory while it holds.
+    RecordField *DatasetField(const QString &name, FoundField &memory) const;
     // The text of a field from DatasetField, as FieldValue gives it.
     QString DatasetFieldValue(const RecordField &field) const;
+    // The value of a field from DatasetField as the record set holds it,
+    // adjusted as DatasetFieldValue adjusts its text (HeldValueText of it is
+    // that text); Unknown where only DatasetFieldValue tells.
+    HeldValue DatasetFieldHeld(const RecordField &field) const;
 
     void First();
     void Next();

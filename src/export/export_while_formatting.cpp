@@ -21,9 +21,9 @@
 class FinishedPageQueue
 {
 public:
-    static constexpr size_t MaxPages = 16;
+    static constexpr size_t MaxPages = 64;
     static constexpr int64_t MaxBytes = 16 << 20;
-    static constexpr size_t WakeAfterPages = 4;
+    static constexpr size_t WakeAfterPages = 16;
 
     // Waits while the queue is full and pages are still taken; a page that
     // nobody will take is dropped.

@@ -798,6 +798,11 @@ std::optional<QString> FixedTwoDecimalsOfText(QStringView text)
     return out;
 }
 
+std::optional<QString> FixedTwoDecimalsOfNumber(double number)
+{
+    return TwoDecimalText(number, FormatSettings().DecimalSeparator.unicode());
+}
+
 std::optional<double> LocaleTextToFloat(const QString &text)
 {
     const QChar sep = FormatSettings().DecimalSeparator;

@@ -81,6 +81,9 @@ QString FixedTwoDecimals(double value);
 // is not a whole number, taken from the text's own digits; nothing for texts
 // of any other form.
 std::optional<QString> FixedTwoDecimalsOfText(QStringView text);
+// FixedTwoDecimalsOfText of the number's text as a record set gives it
+// (DoubleText), written straight from the number.
+std::optional<QString> FixedTwoDecimalsOfNumber(double number);
 
 // Number reading with the locale's decimal separator (the evaluator's
 // ParseNumber reads the "." form).

@@ -8,6 +8,7 @@
 #include "model/printables.h"
 #include "model/trozedazi.h"
 #include "platform/codepage.h"
+#include "platform/number_text.h"
 #include "platform/recordset.h"
 #include "templates/kzparser.h"
 
@@ -147,10 +148,110 @@ bool IsOneNumericCall(const QString &text)
     return numeric;
 }
 
+bool IsFloatType(int type)
+{
+    return type == ftFloat || type == ftCurrency;
+}
+
+// The text of a held value as a data field object shows it when nothing but
+// trimming applies (no mask, zeros shown, not a Boolean), written once from
+// the value rather than copied and changed again; nothing where the general
+// path reads the text.
+std::optional<QString> ShownHeldText(HeldValue held, int type, bool trimmed)
+{
+    switch (held.Held) {
+    case HeldValue::Form::Null:
+        return QString();
+    case HeldValue::Form::Integer:
+        // A float field's whole number prints as written too.
+        return IntegerText(held.Integer);
+    case HeldValue::Form::Double:
+        if (IsFloatType(type))
+            return KzFormat::FixedTwoDecimalsOfNumber(held.Number);
+        return DoubleText(held.Number);
+    case HeldValue::Form::Latin1Text:
+    case HeldValue::Form::Utf16Text:
+        if (IsFloatType(type))
+            return std::nullopt;
+        if (trimmed)
+            held.TrimEnd();
+        return HeldValueText(held);
+    case HeldValue::Form::Unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The usual field object, a record-set field shown without a mask, takes
+// the value as held; nothing for every other case.
+std::optional<QString> ShownFieldText(const TKZDBText &object, FoundField &memory)
+{
+    TROZedazi *report = object.OwnReport();
+    if (!report || object.HideZeros() || !object.Mask().isEmpty())
+        return std::nullopt;
+    const ReportDataSource source(*report);
+    const RecordField *field = source.DatasetField(object.Text(), memory);
+    if (!field)
+        return std::nullopt;
+    const int type = field->DataType();
+    if (type == ftBoolean)
+        return std::nullopt;
+    return ShownHeldText(source.DatasetFieldHeld(*field), type,
+                         object.AutoSize() || object.AutoStretch());
+}
+
 [[noreturn]] void RaiseConversion(const QString &value, bool date)
 {
     throw EngineError(date ? QStringLiteral("'%1' is not a valid date and time").arg(value)
                            : QStringLiteral("'%1' is not a valid floating point value").arg(value));
+}
+
+// A field's text as the object shows it: its settings (trimming, mask,
+// hidden zeros, a Boolean's box) applied to the text.
+QString ShownText(const TKZDBText &object, QString value, int type)
+{
+    TROZedazi *report = object.OwnReport();
+    const bool shownAsBox =
+        report && report->DrawBool() && type == ftBoolean && IsBooleanWord(value);
+    if (!shownAsBox && (object.AutoSize() || object.AutoStretch()))
+        value = TrimEnd(value);
+    if (IsFloatType(type) && !object.HideZeros() && object.Mask().isEmpty()) {
+        if (std::optional<QString> fixed = KzFormat::FixedTwoDecimalsOfText(value))
+            return *std::move(fixed);
+    }
+    // Most values are printed as they are: the number is read only where a
+    // setting asks for it.
+    const bool numeric = object.HideZeros() || IsFloatType(type) ||
+                         (!object.Mask().isEmpty() && IsMaskedNumberType(type));
+    std::optional<double> number;
+    if (numeric)
+        number = ReadNumber(value);
+    if (object.HideZeros() && number && *number == 0)
+        return {};
+    // An empty (null) value stays empty whatever the mask.
+    if (IsBlank(value))
+        return value;
+    if (!object.Mask().isEmpty()) {
+        if (IsMaskedNumberType(type)) {
+            if (!number)
+                RaiseConversion(value, false);
+            return KzFormat::FormatFloatMask(object.Mask(), *number);
+        }
+        if (FieldTypes::IsDateTime(type)) {
+            const auto moment = KzFormat::TextToDateTime(value);
+            if (!moment)
+                RaiseConversion(value, true);
+            return KzFormat::FormatDateTimeMask(object.Mask(), *moment);
+        }
+        return value;
+    }
+    if (IsFloatType(type)) {
+        if (!number)
+            return QStringLiteral("???");
+        if (*number != std::trunc(*number))
+            return KzFormat::FixedTwoDecimals(*number);
+    }
+    return value;
 }
 
 } // namespace
@@ -204,49 +305,10 @@ std::pair<QString, int> TKZDBText::FieldTextAndType() const
 
 QString TKZDBText::GetValue()
 {
-    TROZedazi *report = OwnReport();
+    if (std::optional<QString> shown = ShownFieldText(*this, FField))
+        return *std::move(shown);
     auto [value, type] = FieldTextAndType();
-    const bool shownAsBox =
-        report && report->DrawBool() && type == ftBoolean && IsBooleanWord(value);
-    if (!shownAsBox && (AutoSize() || AutoStretch()))
-        value = TrimEnd(value);
-    if ((type == ftFloat || type == ftCurrency) && !HideZeros() && Mask().isEmpty()) {
-        if (std::optional<QString> fixed = KzFormat::FixedTwoDecimalsOfText(value))
-            return *std::move(fixed);
-    }
-    // Most values are printed as they are: the number is read only where a
-    // setting asks for it.
-    const bool numeric = HideZeros() || type == ftFloat || type == ftCurrency ||
-                         (!Mask().isEmpty() && IsMaskedNumberType(type));
-    std::optional<double> number;
-    if (numeric)
-        number = ReadNumber(value);
-    if (HideZeros() && number && *number == 0)
-        return {};
-    // An empty (null) value stays empty whatever the mask.
-    if (IsBlank(value))
-        return value;
-    if (!Mask().isEmpty()) {
-        if (IsMaskedNumberType(type)) {
-            if (!number)
-                RaiseConversion(value, false);
-            return KzFormat::FormatFloatMask(Mask(), *number);
-        }
-        if (FieldTypes::IsDateTime(type)) {
-            const auto moment = KzFormat::TextToDateTime(value);
-            if (!moment)
-                RaiseConversion(value, true);
-            return KzFormat::FormatDateTimeMask(Mask(), *moment);
-        }
-        return value;
-    }
-    if (type == ftFloat || type == ftCurrency) {
-        if (!number)
-            return QStringLiteral("???");
-        if (*number != std::trunc(*number))
-            return KzFormat::FixedTwoDecimals(*number);
-    }
-    return value;
+    return ShownText(*this, std::move(value), type);
 }
 
 QString TKZFileText::GetValue()

@@ -41,11 +41,11 @@ public:
     // Returns once every queued write reached the device.
     void Drain();
 
-    static constexpr size_t MaxWrites = 16;
+    static constexpr size_t MaxWrites = 64;
     static constexpr int64_t MaxBytes = 16 << 20;
     // An idle writer is woken for a few buffers at once: a wake-up costs
     // both threads more than writing a small page.
-    static constexpr size_t WakeAfterWrites = 4;
+    static constexpr size_t WakeAfterWrites = 16;
 
 private:
     struct Write

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/printable.h"
+#include "platform/found_field.h"
 #include "platform/geometry.h"
 
 #include <QImage>
@@ -119,6 +120,7 @@ private:
     std::pair<QString, int> FieldTextAndType() const;
 
     QString FMask;
+    FoundField FField; // the record-set field Text names, while it holds
 };
 
 // Text is a file path, or "=" and an expression that yields one.

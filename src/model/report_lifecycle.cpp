@@ -156,8 +156,11 @@ void TROZedazi::Unload()
     Visible = false;
     Store.reset();
     Stream.reset();
-    if (Dataset)
+    if (Dataset) {
+        // The count stays that of the records the report was formatted from.
+        RecordCount.SettleOrZero();
         RemoveSortAndFilter();
+    }
     if (!PageFile.isEmpty() && QFile::exists(PageFile))
         QFile::remove(PageFile);
     InPreview = false;

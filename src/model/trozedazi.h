@@ -2,6 +2,7 @@
 
 #include "model/component.h"
 #include "model/enums.h"
+#include "model/deferred_count.h"
 #include "model/expression_warnings.h"
 #include "model/params.h"
 #include "model/printable.h"
@@ -181,7 +182,9 @@ public:
     int32_t Group1RecNo = 0;
     int32_t Group2RecNo = 0;
     int32_t Group3RecNo = 0;
-    int32_t RecordCount = 0;
+    // Records of the data source; a record set's count is worked out when
+    // first read.
+    DeferredCount RecordCount;
     int32_t Group1Number = 0;
     int32_t Group2Number = 0;
     int32_t Group3Number = 0;

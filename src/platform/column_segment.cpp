@@ -1,13 +1,9 @@
 #include "platform/column_segment.h"
 
-#include "platform/number_text.h"
-
 #include <algorithm>
 #include <bit>
 #include <iterator>
 #include <limits>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -235,17 +231,6 @@ bool ColumnSegment::JoinTexts(ColumnSegment &rows)
     return true;
 }
 
-QString ColumnSegment::TextAt(size_t row) const
-{
-    const quint32 from = row == 0 ? 0 : m_textEnds[row - 1];
-    const qsizetype length = m_textEnds[row] - from;
-    if (length == 0)
-        return QString(u""_s); // empty, not null
-    if (!m_arena.empty())
-        return QString(reinterpret_cast<const QChar *>(m_arena.data() + from), length);
-    return QString::fromLatin1(m_latin1Arena.data() + from, length);
-}
-
 void ColumnSegment::MakeVariants()
 {
     std::vector<QVariant> values;
@@ -329,20 +314,48 @@ bool ColumnSegment::IsNull(size_t row) const
 
 std::optional<QString> ColumnSegment::CompactText(size_t row) const
 {
-    if (m_kind == Kind::Variants)
+    const HeldValue held = HeldAt(row);
+    if (held.Held == HeldValue::Form::Unknown)
         return std::nullopt;
-    if (m_nulls[row])
-        return QString();
+    return HeldValueText(held);
+}
+
+HeldValue ColumnSegment::HeldAt(size_t row) const
+{
+    HeldValue held;
+    if (m_kind == Kind::Variants || m_kind == Kind::Undecided) {
+        held.Held = m_kind == Kind::Variants ? HeldValue::Form::Unknown : HeldValue::Form::Null;
+        return held;
+    }
+    if (m_nulls[row]) {
+        held.Held = HeldValue::Form::Null;
+        return held;
+    }
     switch (m_kind) {
     case Kind::Integer:
-        return IntegerText(static_cast<qint64>(m_words[row]));
+        held.Held = HeldValue::Form::Integer;
+        held.Integer = static_cast<qint64>(m_words[row]);
+        break;
     case Kind::Double:
-        return DoubleText(std::bit_cast<double>(m_words[row]));
-    case Kind::Text:
-        return TextAt(row);
-    default:
-        return std::nullopt;
+        held.Held = HeldValue::Form::Double;
+        held.Number = std::bit_cast<double>(m_words[row]);
+        break;
+    case Kind::Text: {
+        const quint32 from = row == 0 ? 0 : m_textEnds[row - 1];
+        held.Length = m_textEnds[row] - from;
+        if (m_arena.empty()) {
+            held.Held = HeldValue::Form::Latin1Text;
+            held.Latin1 = m_latin1Arena.data() + from;
+        } else {
+            held.Held = HeldValue::Form::Utf16Text;
+            held.Utf16 = m_arena.data() + from;
+        }
+        break;
     }
+    default:
+        break;
+    }
+    return held;
 }
 
 QVariant ColumnSegment::operator[](size_t row) const
@@ -362,7 +375,7 @@ QVariant ColumnSegment::operator[](size_t row) const
     case Kind::Double:
         return QVariant(std::bit_cast<double>(word));
     case Kind::Text:
-        return QVariant(TextAt(row));
+        return QVariant(HeldValueText(HeldAt(row)));
     default:
         return QVariant();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/recordset.h"
+
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -44,6 +46,8 @@ public:
     // Boolean gives it (numbers as written, texts as they are, nulls as a
     // null text), without a QVariant; nothing for a run of QVariants.
     std::optional<QString> CompactText(size_t row) const;
+    // The value as the compact form holds it; Unknown for a run of QVariants.
+    HeldValue HeldAt(size_t row) const;
     // Bytes held for the values, to measure the store.
     size_t HeldBytes() const;
 
@@ -65,7 +69,6 @@ private:
     bool JoinCompact(ColumnSegment &rows);
     bool JoinTexts(ColumnSegment &rows);
     void WidenArena();
-    QString TextAt(size_t row) const;
     size_t TextUnits() const;
     void ReserveArena(size_t count);
 

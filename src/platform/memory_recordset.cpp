@@ -92,6 +92,14 @@ public:
         m_text = TextOfRow(row);
         return m_text;
     }
+    // A Boolean's text is not its held value's.
+    HeldValue Held() const override
+    {
+        const int row = m_owner.CurrentRow();
+        if (row < 0 || Def().DataType == ftBoolean)
+            return {};
+        return m_owner.m_columns[m_column].HeldAt(row);
+    }
     QVariant Value() const override { return m_owner.CurrentValue(m_column); }
     QByteArray BlobBytes() const override
     {
@@ -477,11 +485,6 @@ QVariant MemoryRecordSet::CurrentValue(int column) const
     if (row < 0 || column < 0 || column >= static_cast<int>(m_columns.size()))
         return QVariant();
     return m_columns[column][row];
-}
-
-int MemoryRecordSet::CurrentRow() const
-{
-    return !m_active || m_view.empty() ? -1 : m_view[m_position];
 }
 
 void MemoryRecordSet::RebuildFields()

@@ -119,7 +119,7 @@ private:
     class Field;
 
     // The held row under the cursor; -1 when there is none.
-    int CurrentRow() const;
+    int CurrentRow() const { return !m_active || m_view.empty() ? -1 : m_view[m_position]; }
     // The index of the field of that name (without case), -1 for none.
     int FieldIndexOf(const QString &name);
     void RebuildFields();

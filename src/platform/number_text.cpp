@@ -60,6 +60,20 @@ std::optional<QString> ShortestText(double number)
     return FixedLayout(shortest.Negative, shortest.Digits, shortest.Count, shortest.Exponent);
 }
 
+// The k-th scaled whole number of ScaledText: m with m / 10^k exactly the
+// number's magnitude; nothing when it is not, or m has sixteen digits.
+std::optional<qint64> ScaledWhole(double magnitude, int k)
+{
+    const double scaled = magnitude * ExactPowersOfTen[k];
+    if (scaled >= FirstSixteenDigitNumber)
+        return std::nullopt;
+    const auto whole = static_cast<qint64>(std::llround(scaled));
+    if (static_cast<double>(whole) >= FirstSixteenDigitNumber ||
+        static_cast<double>(whole) / ExactPowersOfTen[k] != magnitude)
+        return std::nullopt;
+    return whole;
+}
+
 // Numbers with a few decimals, as amounts are, find their shortest digits
 // by scaling: the first k for which the number times 10^k rounds to a whole
 // m that reads back as the number (m / 10^k, both exact in a double, so the
@@ -73,16 +87,14 @@ std::optional<QString> ScaledText(double number)
     if (!(magnitude >= 1e-4 && magnitude < FirstSixteenDigitNumber))
         return std::nullopt;
     for (int k = 1; k < 16; ++k) {
-        const double scaled = magnitude * ExactPowersOfTen[k];
-        if (scaled >= FirstSixteenDigitNumber)
+        // Past sixteen digits no larger k can do.
+        if (magnitude * ExactPowersOfTen[k] >= FirstSixteenDigitNumber)
             return std::nullopt;
-        const auto whole = static_cast<qint64>(std::llround(scaled));
-        if (static_cast<double>(whole) >= FirstSixteenDigitNumber)
-            return std::nullopt;
-        if (static_cast<double>(whole) / ExactPowersOfTen[k] != magnitude)
+        const std::optional<qint64> whole = ScaledWhole(magnitude, k);
+        if (!whole)
             continue;
         char digits[16];
-        const auto written = std::to_chars(digits, digits + sizeof digits, whole);
+        const auto written = std::to_chars(digits, digits + sizeof digits, *whole);
         const int count = static_cast<int>(written.ptr - digits);
         return FixedLayout(number < 0, digits, count, count - k - 1);
     }
@@ -154,4 +166,35 @@ QString DoubleText(double number)
     if (number == std::trunc(number) && std::fabs(number) < FirstSixteenDigitNumber)
         return IntegerText(static_cast<qint64>(number));
     return FifteenDigitText(number);
+}
+
+// DoubleText takes ScaledText's digits for these numbers: the first k
+// whose scaled whole m reads back, laid out with k decimals; m ends in a
+// digit other than 0, or m / 10 would have read back at k - 1. When k is 1,
+// the hundredths read back too, as 10 m: the number is the double nearest
+// m / 10, so times 100 it rounds to 10 m, and 10 m / 100 is correctly
+// rounded to that same double. So the hundredths alone decide: they read
+// back for one or two decimals, their last two digits are not both 0 for a
+// number that is not whole, and the padded text is their digits.
+std::optional<QString> TwoDecimalText(double number, char16_t separator)
+{
+    const double magnitude = std::fabs(number);
+    if (!(magnitude < FirstSixteenDigitNumber) || magnitude == std::trunc(magnitude))
+        return std::nullopt;
+    const std::optional<qint64> cents = ScaledWhole(magnitude, 2);
+    if (!cents)
+        return std::nullopt;
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, *cents / 100);
+    const auto wholeLength = static_cast<qsizetype>(written.ptr - digits);
+    const bool minus = number < 0;
+    QString text(minus + wholeLength + 3, Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(text.data());
+    if (minus)
+        *to++ = u'-';
+    to = std::copy(digits, written.ptr, to);
+    *to++ = separator;
+    *to++ = char16_t(u'0' + *cents % 100 / 10);
+    *to = char16_t(u'0' + *cents % 10);
+    return text;
 }

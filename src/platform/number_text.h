@@ -1,12 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // A number as text wherever no mask decides: at most 15 significant digits
 // with no trailing zeros ("9171.52", not "9171.519999999999"), "." as the
 // decimal separator, as the platform the templates come from writes them.
 // Integer fields are no doubles and keep every digit (their own text).
 QString DoubleText(double number);
+// The text DoubleText gives a number, with two decimals and that separator,
+// when the text is a plain decimal with one or two decimals: 12.5 gives
+// "12.50" (or "12,50"). Nothing for numbers of any other text (whole ones,
+// more decimals, more than fifteen digits, exponents, not finite). Written
+// from the number's scaled digits, without the shorter text first.
+std::optional<QString> TwoDecimalText(double number, char16_t separator);
 // A whole number's decimal digits, as QString::number writes them, without
 // going through the locale machinery that a value of every record would pay for.
 QString IntegerText(qint64 number);

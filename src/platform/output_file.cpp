@@ -2,6 +2,9 @@
 
 #include <QFileInfo>
 #include <cerrno>
+#ifdef __linux__
+#include <fcntl.h>
+#endif
 
 OutputFile::OutputFile(const QString &fileName) : m_fileName(fileName)
 {
@@ -27,11 +30,29 @@ QIODevice &OutputFile::device()
 bool OutputFile::writeAll(const QByteArray &bytes)
 {
     errno = 0;
-    if (device().write(bytes) == bytes.size())
+    if (device().write(bytes) == bytes.size()) {
+        StartWritebackEvery(bytes.size());
         return true;
+    }
     if (errno != 0)
         m_writeError = qt_error_string(errno);
     return false;
+}
+
+// The commit waits until the whole file is on the disk. Handing what was
+// written to the disk every few megabytes, without waiting, leaves that wait
+// only the last of them instead of the whole file at the end of the run.
+void OutputFile::StartWritebackEvery(int64_t written)
+{
+#ifdef __linux__
+    m_sinceWriteback += written;
+    if (!m_staged || m_sinceWriteback < WritebackEvery || !m_staged->flush())
+        return;
+    m_sinceWriteback = 0;
+    ::sync_file_range(m_staged->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)written;
+#endif
 }
 
 bool OutputFile::commit()

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 // Where an export writes. A file is written under a temporary name beside
@@ -31,10 +32,14 @@ public:
     QString errorString() const;
 
 private:
+    static constexpr int64_t WritebackEvery = 4 << 20;
+    void StartWritebackEvery(int64_t written);
+
     QString m_fileName;
     std::unique_ptr<QSaveFile> m_staged;
     std::unique_ptr<QFile> m_inPlace;
     // What the system said when a write failed: a staged file tells it only
     // at commit, and then not always.
     QString m_writeError;
+    int64_t m_sinceWriteback = 0;
 };

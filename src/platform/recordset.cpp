@@ -1,6 +1,32 @@
 #include "platform/recordset.h"
 
+#include "platform/number_text.h"
+
 #include <atomic>
+
+using namespace Qt::StringLiterals;
+
+QString HeldValueText(const HeldValue &value)
+{
+    switch (value.Held) {
+    case HeldValue::Form::Integer:
+        return IntegerText(value.Integer);
+    case HeldValue::Form::Double:
+        return DoubleText(value.Number);
+    case HeldValue::Form::Latin1Text:
+        if (value.Length == 0)
+            return u""_s;
+        return QString::fromLatin1(value.Latin1, value.Length);
+    case HeldValue::Form::Utf16Text:
+        if (value.Length == 0)
+            return u""_s;
+        return QString(reinterpret_cast<const QChar *>(value.Utf16), value.Length);
+    case HeldValue::Form::Null:
+    case HeldValue::Form::Unknown:
+        break;
+    }
+    return QString();
+}
 
 quint64 RecordSet::NextFieldsStamp()
 {

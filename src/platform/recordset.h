@@ -41,6 +41,49 @@ struct FieldDef
     int Size = 0;
 };
 
+// A value of the current record in the form a compact record store holds it,
+// for a caller that writes the value's text itself instead of taking a copy
+// from AsString and changing it again. The characters are the store's: they
+// stay valid until the record set's rows change.
+struct HeldValue
+{
+    enum class Form : quint8
+    {
+        Unknown, // held otherwise: AsString tells the text
+        Null,
+        Integer,
+        Double,
+        Latin1Text,
+        Utf16Text
+    };
+    // Sixteen bytes, so that it is handed back in registers.
+    union {
+        qint64 Integer = 0;
+        double Number;
+        const char *Latin1;
+        const char16_t *Utf16;
+    };
+    quint32 Length = 0; // of a text, in characters
+    Form Held = Form::Unknown;
+
+    bool IsText() const { return Held == Form::Latin1Text || Held == Form::Utf16Text; }
+    // Drops a text's trailing blanks and control characters (up to U+0020).
+    void TrimEnd()
+    {
+        if (Held == Form::Latin1Text) {
+            while (Length > 0 && static_cast<unsigned char>(Latin1[Length - 1]) <= 32)
+                --Length;
+        } else if (Held == Form::Utf16Text) {
+            while (Length > 0 && Utf16[Length - 1] <= 32)
+                --Length;
+        }
+    }
+};
+
+// The text AsString gives for a held value that is not Unknown: numbers as
+// written, texts as they are (an empty one is not null), null as a null text.
+QString HeldValueText(const HeldValue &value);
+
 // A field of the current record. The object stays valid while its record set
 // lives; its value follows the cursor.
 class RecordField
@@ -59,6 +102,9 @@ public:
     virtual QVariant Value() const = 0;
     // Content of a blob or graphic field (a picture's file bytes); empty for others.
     virtual QByteArray BlobBytes() const = 0;
+    // The value as the record set holds it, whose text is AsString's;
+    // Unknown where only AsString tells (Boolean fields among them).
+    virtual HeldValue Held() const { return {}; }
 };
 
 // A query parameter. The ADO kind may carry several parameters of one name;

@@ -62,6 +62,11 @@ public:
         const size_t segment = SegmentOf(row);
         return m_segments[segment].CompactText(row - m_starts[segment]);
     }
+    HeldValue HeldAt(size_t row) const
+    {
+        const size_t segment = SegmentOf(row);
+        return m_segments[segment].HeldAt(row - m_starts[segment]);
+    }
     // Bytes held for the values, to measure the store.
     size_t HeldBytes() const;
     // The number of runs the values are held in.

@@ -238,7 +238,8 @@ void ReportSession::AfterFormatPage(int PageCount, bool &NeedAbort)
 
 void ReportSession::FormatProgress(int RecCount)
 {
-    if (m_report.RecordCount <= 0)
+    // Nobody to show it to: asking would have the record count worked out.
+    if (!m_hooks.ShowProgress || m_report.RecordCount <= 0)
         return;
     const double percent = static_cast<double>(RecCount) / m_report.RecordCount * 100.0;
     ProgressValue = static_cast<uint16_t>(std::clamp(RoundHalfEven(percent), 0, 65535));

@@ -110,8 +110,9 @@ TEST_F(SQLiteReport, RowsReadFromTheStatementMatchTheDriver)
                 EXPECT_EQ(read[at], v) << at;
                 // the date column reads as dates where its text is one
                 EXPECT_EQ(read[at + 1].isNull(), q.isNull(1)) << at;
-                if (!q.isNull(1) && q.value(1).toString() != "not a date")
+                if (!q.isNull(1) && q.value(1).toString() != "not a date") {
                     EXPECT_EQ(read[at + 1].toDate(), q.value(1).toDate()) << at;
+                }
                 at += 2;
             }
             EXPECT_EQ(at, read.size());

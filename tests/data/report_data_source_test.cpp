@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -362,6 +363,44 @@ TEST(DatabaseSourceTest, FilterGoesToTheRecordSetAndIsUndone)
     EXPECT_FALSE(report.RemoveFilterOnUnload);
     report.RemoveSortAndFilter();
     EXPECT_TRUE(set->Filtered());
+}
+
+// The count is worked out when first read; read only after the report was
+// unloaded (its filter undone) or after its record set went, it is still the
+// count of the records the report was formatted from.
+TEST(DatabaseSourceTest, RecordCountReadLateIsThatOfTheFormattedRecords)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TROZedazi &, std::shared_ptr<RecordSet> &)> between;
+        int32_t count;
+        int setCount; // the record set's own count afterwards; -1 when it went
+    };
+    const std::vector<Case> cases = {
+        {"read at once", [](TROZedazi &, std::shared_ptr<RecordSet> &) {}, 2, 2},
+        {"read after unload", [](TROZedazi &r, std::shared_ptr<RecordSet> &) { r.Unload(); }, 2, 3},
+        {"read after the record set went",
+         [](TROZedazi &r, std::shared_ptr<RecordSet> &set) {
+             r.Unload();
+             r.Dataset.reset();
+             set.reset();
+         },
+         2, -1},
+        {"set again before it was read",
+         [](TROZedazi &r, std::shared_ptr<RecordSet> &) { r.RecordCount = 7; }, 7, 2},
+    };
+    for (const Case &c : cases) {
+        TROZedazi report;
+        report.SetDataSourceType(dstADO);
+        std::shared_ptr<RecordSet> set = Customers(RecordSetEngine::ADO);
+        report.Dataset = set;
+        report.SetFilter("Id > 1");
+        report.InitDataSource();
+        c.between(report, set);
+        EXPECT_EQ(int32_t(report.RecordCount), c.count) << c.name;
+        EXPECT_EQ(set ? set->RecordCount() : -1, c.setCount) << c.name;
+    }
 }
 
 TEST(DatabaseSourceTest, SortByEngine)

@@ -3,6 +3,7 @@
 #include "platform/number_text.h"
 
 #include <QLocale>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -274,6 +275,58 @@ TEST(FormatNumbers, FixedTwoDecimalsOfTextMatchesTheNumber)
     }
     FormatSettingsScope de(GermanSettings());
     EXPECT_EQ(KzFormat::FixedTwoDecimalsOfText(u"-1234.5"), "-1234,50");
+}
+
+// Written straight from the number, the two decimals are those of its text.
+// Amounts of one or two decimals below 10^13 all take this way; others may
+// be left to the text (0.1 + 0.2 reads "0.3" only at fifteen digits).
+TEST(FormatNumbers, FixedTwoDecimalsOfNumberMatchesItsText)
+{
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.1 + 0.2,
+                                  1.234,
+                                  0.001,
+                                  0.005,
+                                  0.995,
+                                  5.0,
+                                  1e13 + 0.5,
+                                  12345678901234.5,
+                                  99999999999999.9,
+                                  1e14 + 0.5,
+                                  999999999999999.5,
+                                  1e20,
+                                  1e-5};
+    std::vector<double> amounts = {0.01, 0.1, 0.5, 0.05, 12.5, 12.34, 4.35, 9999999999999.99};
+    std::mt19937_64 random(20261215);
+    for (int i = 0; i < 100000; ++i) {
+        const qint64 whole = qint64(random() % 2000000000000000) - 1000000000000000;
+        const qint64 shifted = whole >> (i % 50);
+        const double amount = double(shifted) / (i % 2 ? 10.0 : 100.0);
+        if (shifted % 10 != 0 && std::fabs(amount) < 1e13)
+            amounts.push_back(amount);
+        values.push_back(double(shifted) / (i % 2 ? 1000.0 : 3.0));
+    }
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(std::bit_cast<double>(random()));
+    for (const double value :
+         {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+          std::numeric_limits<double>::denorm_min()})
+        values.push_back(value);
+    for (const double amount : amounts)
+        for (const double value : {amount, -amount}) {
+            const std::optional<QString> direct = KzFormat::FixedTwoDecimalsOfNumber(value);
+            ASSERT_TRUE(direct.has_value()) << DoubleText(value).toStdString();
+            ASSERT_EQ(direct, KzFormat::FixedTwoDecimalsOfText(DoubleText(value)));
+        }
+    for (const double magnitude : values)
+        for (const double value : {magnitude, -magnitude}) {
+            if (const std::optional<QString> direct = KzFormat::FixedTwoDecimalsOfNumber(value))
+                ASSERT_EQ(direct, KzFormat::FixedTwoDecimalsOfText(DoubleText(value)))
+                    << DoubleText(value).toStdString();
+        }
+    FormatSettingsScope de(GermanSettings());
+    EXPECT_EQ(KzFormat::FixedTwoDecimalsOfNumber(-1234.5), "-1234,50");
 }
 
 TEST(FormatNumbers, ReadsTheLocaleSeparator)

@@ -1,11 +1,17 @@
 #include "expr/functions_format.h"
 #include "functions_test_support.h"
+#include "platform/memory_recordset.h"
 #include "report_fixture.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <bit>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
+#include <random>
 
 namespace {
 
@@ -113,13 +119,11 @@ TEST(DataTextValue, FieldTextsMasksAndZeros)
 // fraction; BCD fields keep the text they were read with; a mask formats all four.
 TEST(DataTextValue, FloatCurrencyAndBcdFieldsWithAndWithoutAMask)
 {
-    ReportWithData r({{"Float", ftFloat, 8},
-                      {"Money", ftCurrency, 8},
-                      {"Dec", ftBCD, 8},
-                      {"Fmt", ftFMTBcd, 8}},
-                     {{12.5, 12.5, "12.5", "12.5"},
-                      {3.0, 3.0, "3.00", "3.00"},
-                      {-0.5, -1234.125, "-0.5", "1234.125"}});
+    ReportWithData r(
+        {{"Float", ftFloat, 8}, {"Money", ftCurrency, 8}, {"Dec", ftBCD, 8}, {"Fmt", ftFMTBcd, 8}},
+        {{12.5, 12.5, "12.5", "12.5"},
+         {3.0, 3.0, "3.00", "3.00"},
+         {-0.5, -1234.125, "-0.5", "1234.125"}});
     FormatSettingsScope scope(German());
     auto *text = r.Add<TKZDBText>();
     struct Case
@@ -180,6 +184,203 @@ TEST(DataTextValue, UnreadableMaskedValuesRaise)
     text->SetText("Due");
     text->SetMask("yyyy");
     EXPECT_THROW(text->GetValue(), FscError);
+}
+
+// One field of the given type over the values. Held compactly, its values
+// are shown straight from the store; held as QVariants (a typed null first
+// keeps the run so), only its texts are read, as for any other engine.
+std::shared_ptr<MemoryRecordSet> OneFieldOver(TFieldType type, const std::vector<QVariant> &values,
+                                              bool asVariants)
+{
+    auto set = std::make_shared<MemoryRecordSet>();
+    set->SetFieldDefs({{"F", type, 20}});
+    if (asVariants)
+        set->AppendRow({QVariant(QMetaType(QMetaType::Int))});
+    for (const QVariant &value : values)
+        set->AppendRow({value});
+    set->Open();
+    set->First();
+    if (asVariants)
+        set->Next();
+    return set;
+}
+
+std::vector<QVariant> DoublesToShow()
+{
+    std::vector<QVariant> values;
+    for (const double v : {0.0,
+                           -0.0,
+                           0.5,
+                           -0.5,
+                           0.05,
+                           0.1 + 0.2,
+                           12.5,
+                           12.34,
+                           -1234.125,
+                           1.234,
+                           0.001,
+                           0.004,
+                           0.005,
+                           0.995,
+                           5.0,
+                           -5.0,
+                           1e13 + 0.5,
+                           12345678901234.5,
+                           99999999999999.9,
+                           1e14 + 0.25,
+                           999999999999999.0,
+                           1e15 + 2,
+                           1e20,
+                           -1e-20,
+                           123456789.125,
+                           4.35,
+                           1e-5,
+                           std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::lowest(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()})
+        values.emplace_back(v);
+    std::mt19937_64 random(20261214);
+    for (int i = 0; i < 3000; ++i) {
+        const qint64 whole = qint64(random() % 20000000000000) - 10000000000000;
+        const double scale[] = {10.0, 100.0, 1000.0, 1e6};
+        values.emplace_back(double(whole >> (i % 40)) / scale[i % 4]);
+    }
+    for (int i = 0; i < 500; ++i) {
+        const double bits = std::bit_cast<double>(random());
+        if (std::isfinite(bits))
+            values.emplace_back(bits);
+    }
+    values.emplace_back(); // null
+    return values;
+}
+
+std::vector<QVariant> IntegersToShow()
+{
+    std::vector<QVariant> values;
+    for (const qint64 v :
+         {qint64(0), qint64(-1), qint64(7), qint64(999999999999999), qint64(1000000000000000),
+          std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()})
+        values.emplace_back(qlonglong(v));
+    values.emplace_back();
+    return values;
+}
+
+std::vector<QVariant> TextsToShow()
+{
+    std::vector<QVariant> values;
+    for (const QString &text :
+         {QString("abc"), QString("Zürich  "), QString(" lead"), QString("tab\t"), QString("  "),
+          QString(""), QString("0"), QString("12.5"), QString("12,5"), QString("1,234.5 "),
+          QString("True"), QString("x\u0001"), QString("a\u00a0")})
+        values.emplace_back(text);
+    values.emplace_back();
+    return values;
+}
+
+// Past the first text beyond Latin-1 a run holds UTF-16.
+std::vector<QVariant> WideTextsToShow()
+{
+    std::vector<QVariant> values = TextsToShow();
+    values.insert(values.begin(), QVariant(QString("日本  ")));
+    values.emplace_back(QString("Ελλάδα"));
+    return values;
+}
+
+// Shown from the held value or from the field's text, every value reads the
+// same under every setting that applies without a mask.
+TEST(DataTextValue, HeldValuesShowAsTheirTexts)
+{
+    struct Kind
+    {
+        const char *name;
+        std::vector<QVariant> values;
+        std::vector<TFieldType> types;
+    };
+    const Kind kinds[] = {
+        {"doubles", DoublesToShow(), {ftFloat, ftCurrency, ftString, ftFMTBcd, ftBCD}},
+        {"integers", IntegersToShow(), {ftInteger, ftLargeint, ftFloat, ftCurrency, ftBoolean}},
+        {"texts",
+         TextsToShow(),
+         {ftString, ftWideString, ftMemo, ftFMTBcd, ftFloat, ftBoolean, ftDate}},
+        {"wide texts", WideTextsToShow(), {ftString, ftWideString, ftFloat}},
+    };
+    TROZedazi report;
+    auto *text = CreatePrintable<TKZDBText>(report.DataBand());
+    text->SetText("F");
+    // A change of the source type closes the record set: it comes first.
+    for (const TKZDataSourceType source : {dstADO, dstODBC}) {
+        report.SetDataSourceType(source);
+        for (const Kind &kind : kinds) {
+            for (const TFieldType type : kind.types) {
+                const auto held = OneFieldOver(type, kind.values, false);
+                const auto read = OneFieldOver(type, kind.values, true);
+                ASSERT_EQ(read->Fields(0).Held().Held, HeldValue::Form::Unknown);
+                for (size_t row = 0; row < kind.values.size(); ++row) {
+                    ASSERT_EQ(held->Fields(0).Held().Held == HeldValue::Form::Unknown,
+                              type == ftBoolean);
+                    for (const bool trimmed : {false, true})
+                        for (const bool german : {false, true}) {
+                            text->SetAutoStretch(trimmed);
+                            std::optional<FormatSettingsScope> de;
+                            if (german)
+                                de.emplace(German());
+                            report.Dataset = read;
+                            const QString expected = text->GetValue();
+                            report.Dataset = held;
+                            const QString shown = text->GetValue();
+                            ASSERT_EQ(shown, expected)
+                                << kind.name << " row " << row << " type " << type << " source "
+                                << source << " trimmed " << trimmed << " german " << german;
+                            ASSERT_EQ(shown.isNull(), expected.isNull()) << kind.name << row;
+                        }
+                    held->Next();
+                    read->Next();
+                }
+            }
+        }
+    }
+}
+
+// The field an object shows is found once and kept while the record set's
+// fields and the object's text stay; any change finds it again.
+TEST(DataTextValue, FollowsTheRecordSetAndTheFieldItNames)
+{
+    ReportWithData r({{"A", ftInteger, 4}, {"B", ftString, 8}}, {{1, "one"}});
+    auto *text = r.Add<TKZDBText>();
+    text->SetText("B");
+    EXPECT_EQ(text->GetValue(), "one");
+    const auto other = OneFieldOver(ftFloat, {2.5}, false);
+    r.report.Dataset = other;
+    EXPECT_EQ(text->GetValue(), "B"); // no such field: the name is shown
+    text->SetText("F");
+    EXPECT_EQ(text->GetValue(), "2.50");
+    // The same record set with its fields defined anew.
+    other->Close();
+    other->SetFieldDefs({{"G", ftString, 8}, {"F", ftString, 8}});
+    other->AppendRow({"g", "f"});
+    other->Open();
+    EXPECT_EQ(text->GetValue(), "f");
+    // A record set in place of one that is gone, perhaps at its address.
+    r.report.Dataset = OneFieldOver(ftInteger, {QVariant(qlonglong(9))}, false);
+    EXPECT_EQ(text->GetValue(), "9");
+    r.report.Dataset = r.data;
+    text->SetText("A");
+    EXPECT_EQ(text->GetValue(), "1");
+    // A name over characters that change under the same address.
+    char16_t name[] = u"B";
+    text->SetText(QString::fromRawData(reinterpret_cast<const QChar *>(name), 1));
+    EXPECT_EQ(text->GetValue(), "one");
+    name[0] = u'A';
+    EXPECT_EQ(text->GetValue(), "1");
+    // A list source has no record-set fields.
+    r.report.SetDataSourceType(dstList);
+    r.report.DataList = QStringList{"line"};
+    r.report.RecNo = 1;
+    text->SetText("ListItem");
+    EXPECT_EQ(text->GetValue(), "line");
 }
 
 TEST(ExpressionValue, MasksHideZerosAndTypes)

@@ -12,6 +12,7 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 constexpr int RecordsPerPage = 200;
@@ -61,6 +62,41 @@ void BM_WriteTextRecords(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_WriteTextRecords)->Args({100000, 0})->Args({100000, 1});
+
+// Objects writing their own records as the formatter places them: a band and
+// five texts a row whose properties stay while their rectangles and texts change.
+void BM_WriteObjectRecords(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    TROZedazi report;
+    std::vector<TKZLabel *> labels;
+    for (int i = 0; i < 5; ++i) {
+        TKZLabel *label = CreatePrintable<TKZLabel>(report.DataBand());
+        label->SetFontName(QStringLiteral("Arial"));
+        label->SetFrame(15);
+        labels.push_back(label);
+    }
+    const int rows = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        report.Store = PageStore::Create(dir.filePath(QStringLiteral("o.tmp")));
+        PageStore &store = RequireStore(report);
+        report.HeaderToStream(store.Stream());
+        for (int row = 0; row < rows; ++row) {
+            if (row % RecordsPerPage == 0)
+                store.BeginPage(row / RecordsPerPage + 1);
+            const int y = 20 * (row % RecordsPerPage);
+            WriteObjectRecord(report, *report.DataBand(), TRect(20, y, 780, y + 20));
+            for (int i = 0; i < 5; ++i) {
+                labels[i]->SetText(QString::number(row * 5 + i));
+                WriteObjectRecord(report, *labels[i],
+                                  TRect(20 + 150 * i, y, 160 + 150 * i, y + 20));
+            }
+        }
+        store.WriteTail();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_WriteObjectRecords)->Arg(100000);
 
 // A store of pages of text records in a report, for reading and drawing.
 struct StoredReport

@@ -4,7 +4,9 @@
 # beside ReportLab's canvas loop drawing the same bands to PDF, in one run;
 # then every row through the plain one-band template beside the sqlite3 shell
 # dumping the same query to a file. Prints times, ratios and peak memory.
-# Usage: bench/text_vs_reportlab.sh [ROWS...] (100000). Needs build/fscview,
+# Each side runs RUNS times (3), the four in turn, so that a busy moment of
+# the machine falls on all of them; the median time and the largest peak count.
+# Usage: [RUNS=n] bench/text_vs_reportlab.sh [ROWS...] (100000). Needs build/fscview,
 # /usr/bin/time, sqlite3 and Debian's python3-reportlab (/usr/bin/python3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,20 +18,40 @@ trap 'rm -rf "$work"' EXIT
 
 source bench/measure.sh
 
+# run_once NAME COMMAND...: one measured run, kept in $work/runs.
+run_once() {
+  local result
+  result=$(measure "$@")
+  echo "$1 $result" >>"$work/runs"
+}
+
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 for rows in "$@"; do
   rm -f "$work"/*.sqlite
   /usr/bin/python3 bench/make_bench_db.py "$rows" "$work/bench.sqlite"
   cp bench/report/bench_report.dtt bench/report/plain_report.dtt "$work/"
   data_mib=$(du -m "$work/bench.sqlite" | cut -f1)
-  read -r ours ours_mib < <(measure ours "$fscview" "$work/bench_report.dtt" \
-    "-exporttofile=$work/report.txt" -closewhendone)
-  read -r theirs theirs_mib < <(measure theirs /usr/bin/python3 bench/reportlab_bench_report.py \
-    "$work/bench.sqlite" "$work/reportlab.pdf")
-  read -r plain plain_mib < <(measure plain "$fscview" "$work/plain_report.dtt" \
-    "-exporttofile=$work/plain.txt" -closewhendone)
-  read -r shell _ < <(measure shell sh -c "sqlite3 '$work/bench.sqlite' \
-    'select id, grp, name, city, amount from sales order by id' >'$work/shell.txt'")
+  : >"$work/runs"
+  for ((run = 0; run < ${RUNS:-3}; run++)); do
+    run_once ours "$fscview" "$work/bench_report.dtt" "-exporttofile=$work/report.txt" \
+      -closewhendone
+    run_once theirs /usr/bin/python3 bench/reportlab_bench_report.py "$work/bench.sqlite" \
+      "$work/reportlab.pdf"
+    run_once plain "$fscview" "$work/plain_report.dtt" "-exporttofile=$work/plain.txt" \
+      -closewhendone
+    run_once shell sh -c "sqlite3 '$work/bench.sqlite' \
+      'select id, grp, name, city, amount from sales order by id' >'$work/shell.txt'"
+  done
+  read -r ours ours_mib theirs theirs_mib plain plain_mib shell _ < <(/usr/bin/python3 - "$work/runs" <<'PY'
+import statistics, sys
+runs = {}
+for line in open(sys.argv[1]):
+    name, seconds, mib = line.split()
+    runs.setdefault(name, []).append((float(seconds), float(mib)))
+print(" ".join("%.3f %.1f" % (statistics.median(s for s, _ in runs[n]), max(m for _, m in runs[n]))
+               for n in ("ours", "theirs", "plain", "shell")))
+PY
+  )
   /usr/bin/python3 - "$rows" "$data_mib" "$ours" "$ours_mib" "$theirs" "$theirs_mib" \
     "$plain" "$plain_mib" "$shell" <<'PY'
 import sys

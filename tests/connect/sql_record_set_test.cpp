@@ -205,8 +205,9 @@ TEST_F(BackgroundRead, OperationsWhileRowsArriveSeeTheWholeResult)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.What);
         std::unique_ptr<SqlRecordSet> set = OpenMidway(c.Sql);
-        if (c.Sql == AllRows)
+        if (c.Sql == AllRows) {
             EXPECT_EQ(CurrentRow(*set), serial[Walked]);
+        }
         c.Check(set);
     }
 }

@@ -321,9 +321,10 @@ TEST(FormatNumbers, FixedTwoDecimalsOfNumberMatchesItsText)
         }
     for (const double magnitude : values)
         for (const double value : {magnitude, -magnitude}) {
-            if (const std::optional<QString> direct = KzFormat::FixedTwoDecimalsOfNumber(value))
+            if (const std::optional<QString> direct = KzFormat::FixedTwoDecimalsOfNumber(value)) {
                 ASSERT_EQ(direct, KzFormat::FixedTwoDecimalsOfText(DoubleText(value)))
                     << DoubleText(value).toStdString();
+            }
         }
     FormatSettingsScope de(GermanSettings());
     EXPECT_EQ(KzFormat::FixedTwoDecimalsOfNumber(-1234.5), "-1234,50");

@@ -41,6 +41,8 @@ void ColumnSegment::push_back(const QVariant &value)
             m_variants.emplace_back();
         else if (m_kind == Kind::Text)
             m_textEnds.push_back(m_textEnds.empty() ? 0 : m_textEnds.back());
+        else if (m_narrowIntegers)
+            m_narrow.push_back(0);
         else
             m_words.push_back(0);
         return;
@@ -65,7 +67,33 @@ void ColumnSegment::AppendInt64(qint64 value)
         return;
     }
     m_nulls.push_back(false);
+    AppendInteger(value);
+}
+
+void ColumnSegment::AppendInteger(qint64 value)
+{
+    if (m_narrowIntegers) {
+        if (value >= std::numeric_limits<qint32>::min() &&
+            value <= std::numeric_limits<qint32>::max()) {
+            m_narrow.push_back(static_cast<qint32>(value));
+            return;
+        }
+        WidenIntegers();
+    }
     m_words.push_back(static_cast<quint64>(value));
+}
+
+// From the first value past four bytes on, the run holds eight a value.
+void ColumnSegment::WidenIntegers()
+{
+    if (!m_narrowIntegers)
+        return;
+    m_words.reserve(std::max(m_narrow.capacity(), m_narrow.size() + 1));
+    m_words.clear();
+    for (const qint32 value : m_narrow)
+        m_words.push_back(static_cast<quint64>(static_cast<qint64>(value)));
+    Free(m_narrow);
+    m_narrowIntegers = false;
 }
 
 void ColumnSegment::AppendDouble(double value)
@@ -102,7 +130,8 @@ void ColumnSegment::Decide(const QVariant &value)
         m_kind = Kind::Variants;
     // Room taken before the kind was known goes to the arrays of this kind;
     // the nulls so far are zero words.
-    const size_t room = std::max({m_words.capacity(), m_textEnds.capacity(), m_nulls.size()});
+    const size_t room =
+        std::max({m_words.capacity(), m_narrow.capacity(), m_textEnds.capacity(), m_nulls.size()});
     const size_t rows = m_nulls.size();
     if (m_kind == Kind::Variants) {
         m_variants.reserve(room);
@@ -110,9 +139,17 @@ void ColumnSegment::Decide(const QVariant &value)
     } else if (m_kind == Kind::Text) {
         m_textEnds.reserve(room);
         m_textEnds.assign(rows, 0);
+    } else if (m_kind == Kind::Integer) {
+        // The nulls so far are zeros in either width.
+        m_narrowIntegers = true;
+        m_narrow.reserve(room);
+        m_narrow.assign(rows, 0);
+        Free(m_words);
     } else {
         m_words.reserve(room);
     }
+    if (m_kind != Kind::Integer)
+        Free(m_narrow);
     if (m_kind != Kind::Integer && m_kind != Kind::Double)
         Free(m_words);
     if (m_kind != Kind::Text) {
@@ -125,7 +162,7 @@ void ColumnSegment::AppendCompact(const QVariant &value)
 {
     switch (m_kind) {
     case Kind::Integer:
-        m_words.push_back(static_cast<quint64>(value.toLongLong()));
+        AppendInteger(value.toLongLong());
         break;
     case Kind::Double:
         m_words.push_back(std::bit_cast<quint64>(value.toDouble()));
@@ -194,6 +231,12 @@ bool ColumnSegment::JoinCompact(ColumnSegment &rows)
     case Kind::Integer:
         if (rows.m_typeId != m_typeId)
             return false;
+        if (m_narrowIntegers && rows.m_narrowIntegers) {
+            m_narrow.insert(m_narrow.end(), rows.m_narrow.begin(), rows.m_narrow.end());
+            return true;
+        }
+        WidenIntegers();
+        rows.WidenIntegers();
         [[fallthrough]];
     case Kind::Undecided:
     case Kind::Double:
@@ -239,6 +282,8 @@ void ColumnSegment::MakeVariants()
         values.push_back((*this)[row]);
     m_variants = std::move(values);
     Free(m_words);
+    Free(m_narrow);
+    m_narrowIntegers = false;
     Free(m_textEnds);
     Free(m_latin1Arena);
     Free(m_arena);
@@ -253,6 +298,8 @@ void ColumnSegment::reserve(size_t count)
     } else if (m_kind == Kind::Text) {
         m_textEnds.reserve(count);
         ReserveArena(count);
+    } else if (m_narrowIntegers) {
+        m_narrow.reserve(count);
     } else {
         m_words.reserve(count);
     }
@@ -288,6 +335,12 @@ void ColumnSegment::ReserveLike(const ColumnSegment &previous)
         break;
     case Kind::Variants:
         m_variants.reserve(rows);
+        break;
+    case Kind::Integer:
+        if (previous.m_narrowIntegers)
+            m_narrow.reserve(rows);
+        else
+            m_words.reserve(rows);
         break;
     default:
         m_words.reserve(rows);
@@ -326,7 +379,9 @@ QVariant ColumnSegment::operator[](size_t row) const
         return m_variants[row];
     if (m_nulls[row])
         return QVariant();
-    const quint64 word = m_kind == Kind::Text ? 0 : m_words[row];
+    const quint64 word = m_kind == Kind::Text      ? 0
+                         : m_kind == Kind::Integer ? static_cast<quint64>(IntegerAt(row))
+                                                   : m_words[row];
     switch (m_kind) {
     case Kind::Integer:
         if (m_typeId == QMetaType::Int)
@@ -346,6 +401,7 @@ QVariant ColumnSegment::operator[](size_t row) const
 size_t ColumnSegment::HeldBytes() const
 {
     return m_nulls.capacity() / 8 + m_words.capacity() * sizeof(quint64) +
-           m_textEnds.capacity() * sizeof(quint32) + m_latin1Arena.capacity() +
-           m_arena.capacity() * sizeof(char16_t) + m_variants.capacity() * sizeof(QVariant);
+           m_narrow.capacity() * sizeof(qint32) + m_textEnds.capacity() * sizeof(quint32) +
+           m_latin1Arena.capacity() + m_arena.capacity() * sizeof(char16_t) +
+           m_variants.capacity() * sizeof(QVariant);
 }

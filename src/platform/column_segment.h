@@ -10,7 +10,8 @@
 #include <vector>
 
 // A run of held values of one column, kept compactly: whole numbers of one
-// type and doubles as eight bytes a value, texts in one arena (a byte a
+// type as four bytes a value while every one fits, else eight, doubles as
+// eight bytes a value, texts in one arena (a byte a
 // character while every character is Latin-1, UTF-16 from the first one that
 // is not) with four bytes a value for where each ends, nulls as one bit a
 // value. A value the compact form could not give back exactly as it came
@@ -70,13 +71,23 @@ private:
     bool JoinCompact(ColumnSegment &rows);
     bool JoinTexts(ColumnSegment &rows);
     void WidenArena();
+    void AppendInteger(qint64 value);
+    void WidenIntegers();
+    qint64 IntegerAt(size_t row) const
+    {
+        return m_narrowIntegers ? m_narrow[row] : static_cast<qint64>(m_words[row]);
+    }
     size_t TextUnits() const;
     void ReserveArena(size_t count);
 
     Kind m_kind = Kind::Undecided;
     int m_typeId = 0; // the QMetaType of an Integer run's values
     std::vector<bool> m_nulls;
-    std::vector<quint64> m_words;    // Integer: the value; Double: its bits
+    std::vector<quint64> m_words; // Integer: the value; Double: its bits
+    // Integer while every value fits in four bytes (ids, counts, groups):
+    // half the memory of a million-row column.
+    bool m_narrowIntegers = false;
+    std::vector<qint32> m_narrow;
     std::vector<quint32> m_textEnds; // Text: where each text ends in the arena
     std::vector<char> m_latin1Arena;
     std::vector<char16_t> m_arena; // once a text is not Latin-1
@@ -98,7 +109,7 @@ inline HeldValue ColumnSegment::HeldAt(size_t row) const
     switch (m_kind) {
     case Kind::Integer:
         held.Held = HeldValue::Form::Integer;
-        held.Integer = static_cast<qint64>(m_words[row]);
+        held.Integer = IntegerAt(row);
         break;
     case Kind::Double:
         held.Held = HeldValue::Form::Double;

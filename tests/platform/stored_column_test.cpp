@@ -40,6 +40,9 @@ const std::vector<ValueCase> &ValueCases()
     static const std::vector<ValueCase> cases = {
         {"whole numbers", {QVariant(1), none, QVariant(-7), QVariant(INT_MAX)}},
         {"64-bit numbers", {none, QVariant(Q_INT64_C(-9007199254740993)), QVariant(Q_INT64_C(0))}},
+        {"64-bit numbers within four bytes, then past them",
+         {QVariant(Q_INT64_C(5)), none, QVariant(Q_INT64_C(-2147483648)),
+          QVariant(Q_INT64_C(2147483647)), QVariant(Q_INT64_C(2147483648)), QVariant(Q_INT64_C(-3))}},
         {"doubles", {QVariant(0.1), QVariant(-0.0), QVariant(nan), none, QVariant(1e300)}},
         {"texts",
          {QVariant(QStringLiteral("Riga")), none, QVariant(QStringLiteral("")),

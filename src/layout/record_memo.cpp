@@ -248,7 +248,8 @@ bool Matches(const std::optional<Inputs> &kept, const Present &present)
 
 template <class Inputs, class Present> Inputs Keep(const Present &present)
 {
-    return std::make_from_tuple<Inputs>(present.Fields());
+    // Braces, not make_from_tuple: clang makes no aggregate from parentheses.
+    return std::apply([](const auto &...fields) { return Inputs{fields...}; }, present.Fields());
 }
 
 // The bytes a writer of the store writes, made in memory: the memo's bytes

@@ -244,9 +244,13 @@ bool IsTruncatedBitmap(const QByteArray &bytes)
     if (compression != Uncompressed && compression != BitFields)
         return false;
     const int64_t stride = (std::abs(width) * bitsPerPixel + 31) / 32 * 4;
-    const int64_t pixels = stride * std::abs(height);
+    const int64_t rows = std::abs(height);
     const int64_t available = static_cast<int64_t>(bytes.size()) - LittleEndian32(bytes, 10);
-    return pixels - stride > available;
+    // All rows but the last must be there: stride * (rows - 1) > available,
+    // asked without the product, which a forged header makes overflow.
+    if (rows == 0 || stride == 0)
+        return -stride > available;
+    return available < 0 || rows - 1 > available / stride;
 }
 
 // Raster formats through Qt; WMF and EMF drawn at their own size.

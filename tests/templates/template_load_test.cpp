@@ -25,13 +25,13 @@ QString Label(const QString &name, const QString &lines = QString())
 }
 
 // A 3 x 2 bitmap of 24-bit pixels whose header gives the width as widthHex.
-QString Picture(const QString &name, const char *widthHex)
+QString Picture(const QString &name, const char *widthHex, const char *heightHex = "02000000")
 {
     return QStringLiteral("object ") + name +
            QStringLiteral(": TKZImage\n  Bitmap.Data = {\n"
                           "    4E000000424D4E000000000000003600000028000000") +
-           QLatin1String(widthHex) +
-           QStringLiteral("020000000100\n"
+           QLatin1String(widthHex) + QLatin1String(heightHex) +
+           QStringLiteral("0100\n"
                           "    18000000000018000000130B0000130B00000000000000000000FFFFFF000000\n"
                           "    808080000000FF000000FF000000FF000000}\nend\n");
 }
@@ -90,6 +90,10 @@ TEST(TemplateLoad, FaultyBlocksAreReportedAndTheRestLoads)
         {"whole bitmap", ModernReport + BandBlocks(4, Picture("Logo", "03000000")), {}, {"Logo"}},
         {"bitmap whose header claims more pixels than it holds",
          ModernReport + BandBlocks(4, Picture("Logo", "00003000")),
+         {QStringLiteral("Error reading Logo.Bitmap.Data: Invalid property value")},
+         {"Logo"}},
+        {"bitmap whose header claims rows times width past 64 bits",
+         ModernReport + BandBlocks(4, Picture("Logo", "FFFFFF7F", "FFFFFF7F")),
          {QStringLiteral("Error reading Logo.Bitmap.Data: Invalid property value")},
          {"Logo"}},
         {"duplicate name",

@@ -64,7 +64,7 @@ void RoomPool::GiveBack(Room room)
 void PendingWrites::Grow(size_t more)
 {
     const size_t capacity = std::max({m_capacity * 2, m_size + more, size_t{4096}});
-    auto bytes = std::make_shared_for_overwrite<char[]>(capacity);
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
     if (m_size != 0)
         std::memcpy(bytes.get(), m_bytes.get(), m_size);
     m_bytes = std::move(bytes);
@@ -93,12 +93,7 @@ void PendingWrites::Send(QIODevice &device)
     if (m_size == 0)
         return;
     if (m_background) {
-        // A copy, not the room the page was collected in: collecting the
-        // next page into a room the writer had just read, in turn, cost the
-        // formatting thread a quarter of a million-row run in cache misses,
-        // many times what the copy of each page costs.
-        size_t capacity = 0;
-        std::shared_ptr<char[]> room = TakeRoom(m_size, capacity);
+        std::shared_ptr<char[]> room = TakeRoom(m_size);
         std::memcpy(room.get(), m_bytes.get(), m_size);
         m_sent = std::shared_ptr<const char>(room, room.get());
         m_background->Queue(Base, m_sent, static_cast<int64_t>(m_size));
@@ -128,18 +123,18 @@ std::shared_ptr<const char> PendingWrites::HandedOver(int64_t from)
     if (m_background)
         return std::shared_ptr<const char>(m_sent, m_sent.get() + (from - m_handedBase));
     const auto size = static_cast<size_t>(Base - from);
-    size_t capacity = 0;
-    std::shared_ptr<char[]> copy = TakeRoom(size, capacity);
+    std::shared_ptr<char[]> copy = TakeRoom(size);
     std::memcpy(copy.get(), m_bytes.get() + (from - m_handedBase), size);
     return std::shared_ptr<const char>(copy, copy.get());
 }
 
-std::shared_ptr<char[]> PendingWrites::TakeRoom(size_t size, size_t &given)
+std::shared_ptr<char[]> PendingWrites::TakeRoom(size_t size)
 {
     // Pages differ in size by a few bytes; rooms a little larger fit them all.
     constexpr size_t Granule = 16 << 10;
     if (!m_pool)
         m_pool = std::make_shared<RoomPool>();
+    size_t given = 0;
     return m_pool->Take((size / Granule + 1) * Granule, given);
 }
 

@@ -51,9 +51,12 @@ private:
 
 // Bytes written but not yet handed to the device: a page store collects a
 // page's records here and hands them over in one write, so that formatting
-// does not pay a system call per field. Written in the background, the room
-// holding the bytes sent goes to a writer thread as it is, and a room the
-// writer gave back takes its place: the bytes are never copied.
+// does not pay a system call per field. Written in the background, the
+// bytes sent are copied to a room of their own that a writer thread takes to
+// the device; the room collecting the records stays with the formatting
+// thread and hot in its cache. Handing that room over instead and collecting
+// the next page into one the writer had just read cost a million-row run a
+// quarter of its time in cache misses, far more than the copy.
 class PendingWrites
 {
 public:
@@ -104,9 +107,9 @@ public:
 
 private:
     void Grow(size_t more);
-    std::shared_ptr<char[]> TakeRoom(size_t size, size_t &given);
+    std::shared_ptr<char[]> TakeRoom(size_t size);
 
-    std::shared_ptr<char[]> m_bytes;
+    std::unique_ptr<char[]> m_bytes;
     size_t m_size = 0;
     size_t m_capacity = 0;
     // Made when bytes are copied for the first time.

@@ -51,8 +51,6 @@ public:
         }
     }
 
-    bool Pending() const { return m_count != nullptr; }
-
 private:
     mutable int32_t m_value = 0;
     mutable std::function<int32_t()> m_count;
